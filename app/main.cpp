@@ -1,0 +1,60 @@
+// Entry point: decides from the command line alone between a command-line
+// install and the interactive wizard. Every command-line install exits with 2.
+
+#include <windows.h>
+#include <commctrl.h>
+#include <objbase.h>
+
+#include "app/command_line.h"
+#include "app/command_line_install.h"
+#include "manifest/install_manifest.h"
+#include "platform/app_module.h"
+
+namespace {
+
+constexpr int kEntryPointExitCode = 2;
+
+// A DLL planted next to the downloaded installer must never load: before
+// anything else loads a DLL, only the system folder is searched.
+void RestrictDllSearchToSystemFolder() {
+    using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesFn>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+    if (setDefault && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) return;
+    SetDllDirectoryW(L"");  // older systems: at least the current directory is no longer searched
+}
+
+// The common controls library is loaded at run time, after the search path is restricted.
+void InitCommonControlClasses() {
+    using InitCommonControlsExFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+    HMODULE controls = LoadLibraryW(L"comctl32.dll");
+    auto init = controls ? reinterpret_cast<InitCommonControlsExFn>(
+                               reinterpret_cast<void*>(GetProcAddress(controls, "InitCommonControlsEx")))
+                         : nullptr;
+    if (!init) return;
+    INITCOMMONCONTROLSEX classes = {sizeof(classes), ICC_BAR_CLASSES};
+    init(&classes);
+}
+
+void RunInteractive(HINSTANCE instance) {
+    CoInitialize(nullptr);
+    InitCommonControlClasses();
+    appModule.Init(instance);
+    appModule.Term();
+    CoUninitialize();
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    RestrictDllSearchToSystemFolder();
+
+    const auto arguments = SplitCommandLine(reinterpret_cast<const char16_t*>(GetCommandLineW()));
+    OutputDebugStringW(reinterpret_cast<const wchar_t*>(JoinArgumentsForTrace(arguments).c_str()));
+
+    const RunForm form = SelectRunForm(arguments, buildOptions.forceSilentInstall);
+    if (form != RunForm::F) return RunCommandLineInstall(form, arguments);
+    RunInteractive(instance);
+    return kEntryPointExitCode;
+}

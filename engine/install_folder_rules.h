@@ -1,0 +1,41 @@
+#pragma once
+// The install worker's rules for the install folder text, over code page 936
+// bytes: trimming, the "/" working form, the native "\" form, and bounded path
+// joining. No Windows calls here.
+
+#include <cstddef>
+
+#include "manifest/gbk_text.h"
+#include "manifest/install_manifest.h"
+
+// Replaces trailing spaces with NUL; the first character always stays.
+void TrimTrailingSpaces(char* folder);
+
+// Copies the kPathSize bytes of folder into nativeForm and turns every "\"
+// separator of folder into "/"; nativeForm keeps "\" everywhere. A "\" that is
+// the second byte of a double-byte character is left alone in both.
+void ToWorkingSeparators(char* folder, char* nativeForm);
+
+// Appends "/" unless folder already ends in one; false (folder unchanged) when
+// there is no room for it.
+bool AppendWorkingSeparator(char* folder);
+
+// Every "/" becomes "\", then one trailing "\" separator is dropped, so that the
+// folder is a plain Windows path.
+void RestoreNativeSeparators(char* folder);
+
+// out = folder + entry (a leading "/" of entry skipped when skipLeadingSlash).
+// False, with out empty, when the result does not fit kPathSize bytes.
+bool JoinInstallPath(char* out, const char* folder, const char* entry, bool skipLeadingSlash);
+
+// A manifest command entry: up to its first blank the program file, the rest
+// its arguments. out = "\"" folder program "\" " arguments, bounded by outSize.
+bool BuildFolderCommand(char* out, size_t outSize, const char* folder, const char* entry);
+
+// Whether a folder (in its working form, ending in "/") leaves room for every
+// payload and stale-file entry. (A post-install command that does not fit its
+// buffer is skipped on its own.)
+bool FolderFitsEveryEntry(const char* folder, const InstallManifest& manifest);
+
+// A folder text with nothing but blanks names no folder at all.
+bool IsBlankFolder(const char* folder);

@@ -1,0 +1,131 @@
+#include "install_worker.h"
+
+#include <cstring>
+
+#include "engine/child_programs.h"
+#include "engine/file_primitives.h"
+#include "engine/install_folder_rules.h"
+#include "engine/install_log.h"
+#include "manifest/install_manifest.h"
+#include "platform/code_page.h"
+#include "platform/registry.h"
+
+// When the maker's key exists the post-install commands report a reinstall.
+const wchar_t kMakerKey[] = L"SOFTWARE\\tarbe";
+
+namespace {
+
+constexpr DWORD kPauseAfterStaleFilesMs = 1000;
+
+// A folder that names no folder, or leaves no room for its "/" and the
+// entries, is refused as a whole: nothing is installed into a cut or altered
+// folder. The refusal leaves a folder-error line in the install log.
+bool AcceptInstallFolder(char* folder, const char* nativeForm) {
+    const bool blank = IsBlankFolder(folder);
+    if (!blank && AppendWorkingSeparator(folder) && FolderFitsEveryEntry(folder, installManifest)) return true;
+    wchar_t shown[kPathSize];
+    NarrowToWide(nativeForm, shown, kPathSize);
+    AppendLogLine(shown, blank ? ERROR_INVALID_NAME : ERROR_FILENAME_EXCED_RANGE);
+    return false;
+}
+
+// True when a folder of entry below the install folder is a junction or
+// symbolic link: a file is never deleted through a link.
+bool EntryCrossesLink(const char* folder, const char* entry) {
+    char prefix[kPathSize];
+    for (size_t k = 0; entry[k]; ++k) {
+        if (entry[k] != '/' || k == 0) continue;
+        char part[kPathSize] = {};
+        memcpy(part, entry, k);
+        wchar_t widePrefix[kPathSize];
+        if (!JoinInstallPath(prefix, folder, part, false) || !NarrowToWide(prefix, widePrefix, kPathSize)) {
+            return true;
+        }
+        if (IsLink(widePrefix)) return true;
+    }
+    return false;
+}
+
+void RemoveStaleFiles(const char* folder) {
+    const auto& list = installManifest.staleFiles;
+    for (int i = 0; i < list.count; ++i) {
+        const char* entry = list.entries[i];
+        if (entry[0] == '/') ++entry;
+        char path[kPathSize];
+        wchar_t widePath[kPathSize];
+        if (!JoinInstallPath(path, folder, entry, false) || !NarrowToWide(path, widePath, kPathSize)) continue;
+        const size_t length = wcslen(widePath);
+        if (length > 0 && widePath[length - 1] == L'/') {
+            widePath[length - 1] = L'\0';  // the folder itself, so that a link is seen as one
+            if (EntryCrossesLink(folder, entry)) continue;
+            if (GetFileAttributesW(widePath) != INVALID_FILE_ATTRIBUTES) DeleteFolderTree(widePath);
+        } else {
+            if (EntryCrossesLink(folder, entry)) continue;
+            DeleteFileW(widePath);  // a missing file is no failure worth noting
+        }
+    }
+}
+
+void WritePayload(const char* folder) {
+    const auto& list = installManifest.payloadFiles;
+    for (int i = 0; i < list.count; ++i) {
+        char path[kPathSize];
+        wchar_t widePath[kPathSize];
+        if (!JoinInstallPath(path, folder, list.entries[i], false) || !NarrowToWide(path, widePath, kPathSize)) {
+            continue;
+        }
+        CreateParentFolders(widePath);
+        WriteResourceFile(kPayloadResourceBase + i, L"IKV", widePath);
+    }
+}
+
+void RunPostInstallCommands(const char* folder) {
+    const auto& list = RegistryKeyOpens(HKEY_LOCAL_MACHINE, kMakerKey) ? installManifest.reinstallCommands
+                                                                        : installManifest.firstInstallCommands;
+    for (int i = 0; i < list.count; ++i) {
+        char command[2 * kPathSize];
+        wchar_t wideCommand[kPathSize];
+        // A command that does not fit is not run rather than run cut short.
+        if (!BuildFolderCommand(command, sizeof command, folder, list.entries[i]) ||
+            !NarrowToWide(command, wideCommand, kPathSize)) {
+            continue;
+        }
+        RunAndWait(wideCommand);
+    }
+}
+
+}  // namespace
+
+void RunInstall(int32_t workerParam) {
+    (void)workerParam;  // read by the shortcut step
+    char* folder = installManifest.installDir;
+    TrimTrailingSpaces(folder);
+    char nativeForm[kPathSize];
+    ToWorkingSeparators(folder, nativeForm);
+    if (!AcceptInstallFolder(folder, nativeForm)) {
+        installDone = true;
+        return;
+    }
+    wchar_t nativeFolder[kPathSize];
+    NarrowToWide(nativeForm, nativeFolder, kPathSize);
+
+    RemoveStaleFiles(folder);
+    Sleep(kPauseAfterStaleFilesMs);
+    AppendWorkingSeparator(folder);
+    WritePayload(folder);
+    RunPostInstallCommands(folder);
+    RestoreNativeSeparators(folder);
+
+    installDone = true;
+}
+
+DWORD WINAPI InstallWorkerThread(void* workerParam) {
+    RunInstall(static_cast<int32_t>(reinterpret_cast<intptr_t>(workerParam)));
+    return 0;
+}
+
+void StartInstallWorker(int32_t workerParam) {
+    HANDLE thread = CreateThread(nullptr, 0, InstallWorkerThread,
+                                 reinterpret_cast<void*>(static_cast<intptr_t>(workerParam)), 0, nullptr);
+    if (thread) CloseHandle(thread);
+}

@@ -1,0 +1,42 @@
+# Windows build: installer.exe, the sample payload programs, and the Windows and
+# end-to-end tests, which ctest runs under Wine.
+set(KELVOR_PAYLOAD_DIR "" CACHE PATH "Client folder to build the payload from (default: the sample payload)")
+
+set(KELVOR_WINDOWS_DEFINITIONS UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601
+    KELVOR_SITE_HOST="${KELVOR_SITE_HOST}")
+# One file that needs only system DLLs: the C++ runtime and threads are linked in.
+set(KELVOR_STATIC_LINK -static -static-libgcc -static-libstdc++)
+
+enable_language(RC)
+add_subdirectory(samples)
+
+add_library(kelvor_core STATIC
+    ${KELVOR_PORTABLE_SOURCES}
+    platform/app_module.cpp
+    platform/code_page.cpp
+    platform/registry.cpp
+    engine/child_programs.cpp
+    engine/file_primitives.cpp
+    engine/install_log.cpp
+    engine/install_worker.cpp
+    app/command_line_install.cpp
+    app/resolve_install_dir.cpp
+)
+target_include_directories(kelvor_core PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_definitions(kelvor_core PUBLIC ${KELVOR_WINDOWS_DEFINITIONS})
+target_link_options(kelvor_core PUBLIC ${KELVOR_STATIC_LINK})
+target_link_libraries(kelvor_core PUBLIC ole32 advapi32)
+
+include(tools/payload.cmake)
+kelvor_generate_payload_script(${CMAKE_BINARY_DIR}/generated/payload.rc payload_inputs)
+
+add_executable(installer WIN32 app/main.cpp resources/installer.rc)
+target_link_libraries(installer PRIVATE kelvor_core)
+target_link_options(installer PRIVATE -municode)
+target_include_directories(installer PRIVATE ${CMAKE_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR}/resources)
+add_dependencies(installer statistics_reporter kelvor_sample_programs)
+set_source_files_properties(resources/installer.rc PROPERTIES
+    OBJECT_DEPENDS "${payload_inputs};${CMAKE_SOURCE_DIR}/resources/installer.manifest;${CMAKE_SOURCE_DIR}/resources/kelvor.ico")
+
+add_subdirectory(tests/windows)
+add_subdirectory(tests/e2e)

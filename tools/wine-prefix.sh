@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Prepares the Wine prefix the tests run in (never the user's own) and prints
+# its path. Booted once and then reused; a lock keeps parallel tests from
+# booting it twice.
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+prefix=${KELVOR_WINEPREFIX:-$repo/build/wine/prefix}
+mkdir -p "$(dirname "$prefix")"
+
+export WINEPREFIX=$prefix WINEDEBUG=-all
+# No Mono or Gecko download offers (they cannot succeed here), no menu entries.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
+exec 9>"$prefix.lock"
+flock 9
+if [ ! -f "$prefix/.kelvor-ready" ]; then
+  rm -rf "$prefix"
+  wineboot -i >/dev/null 2>&1
+  # The Chinese skin fonts are not in Wine; draw them with WenQuanYi.
+  regfile=$(mktemp --suffix=.reg)
+  printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n"Microsoft YaHei"="WenQuanYi Micro Hei"\r\n"SimSun"="WenQuanYi Micro Hei"\r\n' >"$regfile"
+  printf '"\xce\xa2\xc8\xed\xd1\xc5\xba\xda"="WenQuanYi Micro Hei"\r\n"\xcb\xce\xcc\xe5"="WenQuanYi Micro Hei"\r\n' >>"$regfile"
+  LANG=zh_CN.UTF-8 wine regedit /S "$(winepath -w "$regfile")" >/dev/null 2>&1 || true
+  rm -f "$regfile"
+  # Windows 7 and later have the taskbar pin folder; a fresh prefix does not.
+  appdata=$(find "$prefix/drive_c/users" -maxdepth 3 -type d -name Roaming -path '*AppData*' | grep -v Public | head -n 1)
+  mkdir -p "$appdata/Microsoft/Internet Explorer/Quick Launch/User Pinned/TaskBar"
+  wineserver -w
+  touch "$prefix/.kelvor-ready"
+fi
+echo "$prefix"
