@@ -1,0 +1,138 @@
+"""Fixtures of the end-to-end tests: the test Wine prefix, the installer and
+its payload table, and ways to run Windows programs in the prefix."""
+import os
+import pathlib
+import shutil
+import subprocess
+import tempfile
+
+import pytest
+
+SOURCE_DIR = pathlib.Path(os.environ.get("KELVOR_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
+BUILD_DIR = pathlib.Path(os.environ.get("KELVOR_BUILD_DIR", SOURCE_DIR / "build" / "windows"))
+INSTALLER = BUILD_DIR / "installer.exe"
+PROBE = BUILD_DIR / "tests" / "e2e" / "probe.exe"
+
+# Every installer run ends on its own; this only stops a run that hangs.
+RUN_TIMEOUT = 120
+
+
+def payload_table():
+    """(index, entry, source file or None) for every payload entry, as the build embedded them."""
+    rows = []
+    for line in (BUILD_DIR / "generated" / "payload-sources.txt").read_text().splitlines():
+        if line.startswith("#"):
+            continue
+        index, name, source = line.split("\t")
+        rows.append((int(index), name, None if source == "-" else pathlib.Path(source)))
+    return rows
+
+
+class Wine:
+    """The shared test prefix, with a persistent wineserver while the tests run."""
+
+    def __init__(self, prefix, locale):
+        self.prefix = pathlib.Path(prefix)
+        self.drive_c = self.prefix / "drive_c"
+        self.sample_log = self.prefix.parent / f"sample-{os.getpid()}.log"
+        self.locale = locale
+
+    def env(self, **extra):
+        env = dict(os.environ)
+        env.update(WINEPREFIX=str(self.prefix), WINEDEBUG="-all", LANG=self.locale, LC_ALL=self.locale,
+                   WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d",
+                   KELVOR_SAMPLE_LOG=self.windows_path(self.sample_log))
+        env.update(extra)
+        return env
+
+    @staticmethod
+    def windows_path(unix_path):
+        return "Z:" + str(unix_path).replace("/", "\\")
+
+    def unix_path(self, windows_path):
+        """C:\\a\\b -> the file in the prefix (names as the installer wrote them)."""
+        assert windows_path[:3].upper() == "C:\\"
+        return self.drive_c.joinpath(*[p for p in windows_path[3:].split("\\") if p])
+
+    def run(self, program, *args, timeout=RUN_TIMEOUT, **extra_env):
+        """Runs a Windows program; its output goes through files, not pipes, because
+        Wine's own background processes inherit the pipes and would hold them open."""
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            done = subprocess.run(["wine", str(program), *args], env=self.env(**extra_env), timeout=timeout,
+                                  stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+            out.seek(0)
+            err.seek(0)
+            return subprocess.CompletedProcess(done.args, done.returncode, out.read(), err.read())
+
+    def install(self, *args, **extra_env):
+        """Runs installer.exe with the given arguments; returns its exit code."""
+        return self.run(INSTALLER, *args, **extra_env).returncode
+
+    def sample_lines(self):
+        """Lines the sample programs wrote since the last clear."""
+        if not self.sample_log.exists():
+            return []
+        return self.sample_log.read_text(encoding="utf-8").splitlines()
+
+    def clear_sample_log(self):
+        self.sample_log.unlink(missing_ok=True)
+
+    def install_log(self):
+        path = self.drive_c / "windows" / "install.log"
+        return path.read_bytes() if path.exists() else b""
+
+    def clear_install_log(self):
+        (self.drive_c / "windows" / "install.log").unlink(missing_ok=True)
+
+    def reg(self, *args):
+        return self.run("reg", *args)
+
+    def code_page(self):
+        return int(self.run(PROBE, "acp").stdout.decode().strip())
+
+
+def _prefix():
+    return subprocess.run([str(SOURCE_DIR / "tools" / "wine-prefix.sh")], check=True, stdout=subprocess.PIPE,
+                          text=True).stdout.strip()
+
+
+@pytest.fixture(scope="session")
+def wine_prefix():
+    prefix = _prefix()
+    env = dict(os.environ, WINEPREFIX=prefix)
+    server = subprocess.Popen(["wineserver", "-p", "-f"], env=env, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    yield prefix
+    subprocess.run(["wineserver", "-k"], env=env)
+    server.wait(timeout=30)
+
+
+@pytest.fixture(params=["zh_CN.UTF-8", "C.UTF-8"], ids=["cp936", "cp1252"])
+def any_locale_wine(request, wine_prefix):
+    """A Chinese and a Western machine: the installer must name code page 936 itself."""
+    wine = Wine(wine_prefix, request.param)
+    expected = 936 if request.param.startswith("zh_CN") else 1252
+    assert wine.code_page() == expected, "the glibc locale for this run is missing"
+    wine.clear_sample_log()
+    yield wine
+    wine.clear_sample_log()
+
+
+@pytest.fixture
+def wine(wine_prefix):
+    """A Chinese machine, the one the product is made for."""
+    wine = Wine(wine_prefix, "zh_CN.UTF-8")
+    wine.clear_sample_log()
+    yield wine
+    wine.clear_sample_log()
+
+
+@pytest.fixture
+def fresh_folder(wine, request):
+    """A Windows folder C:\\e2e\\<test name> that does not exist yet; removed afterwards."""
+    name = request.node.name.replace("[", "-").replace("]", "")
+    folder = "C:\\e2e\\" + name
+    unix = wine.unix_path(folder)
+    shutil.rmtree(unix, ignore_errors=True)
+    yield folder
+    shutil.rmtree(unix, ignore_errors=True)

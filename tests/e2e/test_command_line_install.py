@@ -1,0 +1,155 @@
+"""The command-line install: forms, folders, payload bytes, stale files and
+the post-install command, seen from outside the installer."""
+import os
+import shutil
+
+import pytest
+
+from conftest import payload_table
+
+FIRST_INSTALL = "VersionCollect.exe 89226557_2014/3.8450.21830/0 install"
+REINSTALL = "VersionCollect.exe 89226557_2014/3.8450.21830/1 install"
+MAKER_KEY = r"HKLM\SOFTWARE\tarbe"
+# A 32-bit program on 64-bit Windows sees this as its PROGRAMFILES.
+DEFAULT_FOLDER = "C:\\Program Files (x86)\\kelvor"
+
+
+def assert_payload(folder):
+    """The folder holds exactly the payload, every file byte for byte."""
+    expected = set()
+    for index, name, source in payload_table():
+        path = folder.joinpath(*name.split("/"))
+        expected.add(path)
+        assert path.is_file(), f"entry {index} {name} missing"
+        want = source.read_bytes() if source else b""
+        assert path.read_bytes() == want, f"entry {index} {name} differs"
+    present = {p for p in folder.rglob("*") if p.is_file()}
+    assert present == expected
+
+
+@pytest.fixture(autouse=True)
+def no_maker_key(wine_prefix):
+    from conftest import Wine
+    Wine(wine_prefix, "C.UTF-8").reg("delete", MAKER_KEY, "/f", "/reg:32")
+
+
+@pytest.mark.parametrize("form", ["A", "B", "C"])
+def test_forms_with_a_folder_argument_install_there(any_locale_wine, fresh_folder, form):
+    wine = any_locale_wine
+    args = {"A": ["/s", "x", fresh_folder, "0", "1"],
+            "B": ["/VerySilent", "x", fresh_folder, "2"],
+            "C": ["/verysilent", "x", fresh_folder]}[form]
+    assert wine.install(*args) == 2
+    assert_payload(wine.unix_path(fresh_folder))
+    assert (wine.unix_path(fresh_folder) / "config" / "areavpnnode.txt").stat().st_size == 0
+    assert wine.sample_lines() == [FIRST_INSTALL]
+
+
+@pytest.mark.parametrize("args", [["/s"], ["/S", "C:\\e2e\\ignored"],
+                                  ["/s", "1", "C:\\e2e\\ignored", "4", "5", "6"]], ids=["n2", "n3", "n7"])
+def test_switch_without_the_folder_forms_installs_into_the_default_folder(wine, args):
+    default = wine.unix_path(DEFAULT_FOLDER)
+    shutil.rmtree(default, ignore_errors=True)
+    try:
+        assert wine.install(*args) == 2
+        assert_payload(default)
+        assert not wine.unix_path("C:\\e2e\\ignored").exists()
+    finally:
+        shutil.rmtree(default, ignore_errors=True)
+
+
+@pytest.mark.parametrize("args", [["-s", "x", "{folder}"], ["x", "/s", "{folder}"], ["/silent", "x", "{folder}"]])
+def test_other_first_words_start_no_silent_install(wine, fresh_folder, args):
+    assert wine.install(*[a.format(folder=fresh_folder) for a in args]) == 2
+    assert not wine.unix_path(fresh_folder).exists()
+    assert wine.sample_lines() == []
+
+
+def test_chinese_folder_names_keep_every_byte(any_locale_wine, fresh_folder):
+    # 乗 is 81 5C in code page 936: its second byte looks like a separator.
+    folder = fresh_folder + "\\游戏\\乗\\凯沃"
+    assert any_locale_wine.install("/s", "x", folder) == 2
+    assert_payload(any_locale_wine.unix_path(folder))
+
+
+def test_question_marks_become_blanks_and_trailing_separators_go(wine, fresh_folder):
+    assert wine.install("/s", "x", fresh_folder + "\\my?kelvor?dir\\   ") == 2
+    assert_payload(wine.unix_path(fresh_folder + "\\my kelvor dir"))
+
+
+def test_maker_key_selects_the_reinstall_command(wine, fresh_folder):
+    assert wine.reg("add", MAKER_KEY, "/f", "/reg:32").returncode == 0
+    assert wine.install("/s", "x", fresh_folder) == 2
+    assert wine.sample_lines() == [REINSTALL]
+
+
+def test_reinstall_removes_stale_files_and_folders(wine, fresh_folder):
+    folder = wine.unix_path(fresh_folder)
+    assert wine.install("/s", "x", fresh_folder) == 2
+
+    stale = ["ver", "hconn", "uninstall.kv", "top.bmp", "unins000.exe", "special_other.txt",
+             "tmp/lastgamesused.txt", "tmp/lsp.txt", "log/error.log", "log/sub/deep.txt", "gamelogo/a/b.png",
+             "linkicons/x.ico", "config/webmoduleurl.txt", "config/old-only.txt", "data/old.bin",
+             "skin/old/theme.xml"]
+    for name in stale:
+        path = folder.joinpath(*name.split("/"))
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(b"stale")
+    (folder / "special.txt").write_bytes(b"changed by the user")  # stale and payload: comes back as shipped
+    (folder / "areanode.txt").write_bytes(b"x" * 10000)  # a longer file is replaced whole
+    (folder / "keep-me.txt").write_bytes(b"not ours")
+
+    wine.clear_sample_log()
+    assert wine.install("/s", "x", fresh_folder) == 2
+
+    for name in stale:
+        assert not folder.joinpath(*name.split("/")).exists(), name
+    for name in ["tmp", "log", "gamelogo", "linkicons", "skin/old"]:
+        assert not os.path.lexists(folder.joinpath(*name.split("/"))), name
+    (folder / "keep-me.txt").unlink()
+    assert_payload(folder)
+    assert wine.sample_lines() == [FIRST_INSTALL]
+
+
+def test_links_in_stale_folders_are_never_followed(wine, fresh_folder, tmp_path):
+    folder = wine.unix_path(fresh_folder)
+    assert wine.install("/s", "x", fresh_folder) == 2
+    outside = tmp_path / "outside"
+    (outside / "tmp-target").mkdir(parents=True)
+    (outside / "tmp-target" / "precious.txt").write_bytes(b"p")
+    (outside / "log-target").mkdir()
+    (outside / "log-target" / "error.log").write_bytes(b"not through the link")
+    (folder / "tmp").mkdir()
+    os.symlink(outside / "tmp-target", folder / "tmp" / "linked")
+    os.symlink(outside / "log-target", folder / "log")  # "log/error.log" is a stale file entry
+
+    assert wine.install("/s", "x", fresh_folder) == 2
+
+    assert (outside / "tmp-target" / "precious.txt").read_bytes() == b"p"
+    assert (outside / "log-target" / "error.log").read_bytes() == b"not through the link"
+    # On Windows the links themselves are removed. Wine opens no reparse point
+    # as such, so it cannot remove a Unix symbolic link from Windows code: the
+    # links may stay here (and "tmp" with its link), but nothing behind them may
+    # have been touched.
+    assert not os.path.lexists(folder / "log") or os.path.islink(folder / "log")
+    assert not (folder / "tmp").exists() or os.listdir(folder / "tmp") == ["linked"]
+
+
+REFUSED = "C:\\e2e\\refused\\"
+
+
+@pytest.mark.parametrize("folder, error", [
+    (REFUSED + "caf\u00e2", 1113),          # best fit would make it "cafa"
+    (REFUSED + "\ud55c\uad6d", 1113),        # no code page 936 form: would become "??" and then blanks
+    (REFUSED + "a" * 250, 206),             # does not fit the 260-byte folder
+    (REFUSED + "a" * 225, 206),             # fits, but leaves no room for the payload paths
+    ("", 123),                              # names no folder at all
+], ids=["best-fit", "unrepresentable", "too-long", "no-room", "empty"])
+def test_unusable_folders_are_refused_and_logged(any_locale_wine, folder, error):
+    wine = any_locale_wine
+    shutil.rmtree(wine.unix_path(REFUSED), ignore_errors=True)
+    wine.clear_install_log()
+    assert wine.install("/s", "x", folder) == 2
+    assert not wine.unix_path(REFUSED).exists()
+    assert wine.sample_lines() == []
+    assert wine.install_log().endswith(b"   %d\r\n" % error)

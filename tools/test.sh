@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Sets up what is missing and runs every test: the host unit tests (with
+# sanitizers), then the Windows and end-to-end tests under Wine.
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+cd "$repo"
+
+bash tools/ensure-setup.sh
+
+cmake --preset host >/dev/null
+cmake --build --preset host
+ctest --preset host
+
+cmake --preset windows >/dev/null
+cmake --build --preset windows
+ctest --preset windows
