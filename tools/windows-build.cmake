@@ -21,6 +21,7 @@ add_library(kelvor_core STATIC
     engine/install_worker.cpp
     app/command_line_install.cpp
     app/resolve_install_dir.cpp
+    ${KELVOR_UI_WINDOWS_SOURCES}
 )
 target_include_directories(kelvor_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(kelvor_core PUBLIC ${KELVOR_WINDOWS_DEFINITIONS})
