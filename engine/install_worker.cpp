@@ -6,6 +6,10 @@
 #include "engine/file_primitives.h"
 #include "engine/install_folder_rules.h"
 #include "engine/install_log.h"
+#include "engine/previous_install.h"
+#include "engine/registry_registration.h"
+#include "engine/shortcuts.h"
+#include "engine/uninstall_data_file.h"
 #include "manifest/install_manifest.h"
 #include "platform/code_page.h"
 #include "platform/registry.h"
@@ -94,10 +98,15 @@ void RunPostInstallCommands(const char* folder) {
     }
 }
 
+// Desktop, Quick Launch and taskbar shortcuts, replacing an earlier installation's.
+void RunShortcutActions() {
+    RemovePreviousDesktopShortcuts();
+    CreateDesktopIcons();
+}
+
 }  // namespace
 
 void RunInstall(int32_t workerParam) {
-    (void)workerParam;  // read by the shortcut step
     char* folder = installManifest.installDir;
     TrimTrailingSpaces(folder);
     char nativeForm[kPathSize];
@@ -109,12 +118,17 @@ void RunInstall(int32_t workerParam) {
     wchar_t nativeFolder[kPathSize];
     NarrowToWide(nativeForm, nativeFolder, kPathSize);
 
+    RemovePreviousUninstallKeys(nativeFolder);  // still reads the earlier data file
     RemoveStaleFiles(folder);
     Sleep(kPauseAfterStaleFilesMs);
     AppendWorkingSeparator(folder);
     WritePayload(folder);
     RunPostInstallCommands(folder);
-    RestoreNativeSeparators(folder);
+    RestoreNativeSeparators(folder);  // from here on a plain Windows path
+    WriteUninstallData(nativeFolder);
+    CreateStartMenuGroup();
+    RegisterUninstallEntry();
+    if (installManifest.createShortcuts && workerParam != 0) RunShortcutActions();
 
     installDone = true;
 }

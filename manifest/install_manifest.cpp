@@ -5,6 +5,8 @@
 #define KELVOR_SITE_HOST "www.example.com"
 #endif
 
+const char kProductSiteUrl[] = "http://" KELVOR_SITE_HOST "/";
+
 InstallManifest installManifest = {
     /* createShortcuts */ true,
     /* installDir */ "{PROGRAMFILES}/kelvor",

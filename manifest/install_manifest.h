@@ -63,6 +63,9 @@ struct BuildOptions {
 // The statistics tag that recurs in the event arguments and commands.
 #define KELVOR_STATS_TAG "89226557_2014/3.8450.21830"
 
+// The product web site: the uninstall entry's information links (a build setting).
+extern const char kProductSiteUrl[];
+
 extern InstallManifest installManifest;
 extern BuildOptions buildOptions;
 

@@ -19,6 +19,10 @@ add_library(kelvor_core STATIC
     engine/file_primitives.cpp
     engine/install_log.cpp
     engine/install_worker.cpp
+    engine/previous_install.cpp
+    engine/registry_registration.cpp
+    engine/shortcuts.cpp
+    engine/uninstall_data_file.cpp
     app/command_line_install.cpp
     app/resolve_install_dir.cpp
     ${KELVOR_UI_WINDOWS_SOURCES}
@@ -26,7 +30,7 @@ add_library(kelvor_core STATIC
 target_include_directories(kelvor_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(kelvor_core PUBLIC ${KELVOR_WINDOWS_DEFINITIONS})
 target_link_options(kelvor_core PUBLIC ${KELVOR_STATIC_LINK})
-target_link_libraries(kelvor_core PUBLIC ole32 advapi32)
+target_link_libraries(kelvor_core PUBLIC ole32 advapi32 shell32 uuid)
 
 include(tools/payload.cmake)
 kelvor_generate_payload_script(${CMAKE_BINARY_DIR}/generated/payload.rc payload_inputs)

@@ -1,0 +1,20 @@
+#pragma once
+// Shell link files for the client: the all-users start-menu group, and the
+// Quick Launch, taskbar and all-users desktop shortcuts. Every client shortcut
+// passes "-e=" and a number that tells the client how it was started.
+
+#include <string>
+
+// Makes or overwrites one shortcut; its working folder is the target's folder.
+// arguments may be null. A failure leaves no file and is not reported.
+void CreateShellShortcut(const wchar_t* targetPath, const wchar_t* linkPath, const wchar_t* arguments);
+
+// The folder of a shell folder id (CSIDL); for CSIDL_APPDATA the Quick Launch
+// folder below it. Empty when the shell does not know the folder.
+std::wstring GetSpecialFolderPath(int folderId);
+
+void CreateStartMenuGroup();
+void CreateDesktopIcons();
+
+// The shell verb "taskbarpin" is only for Windows before 10; 0 when unknown.
+int WindowsMajorVersion();
