@@ -1,16 +1,132 @@
 // A small Windows program through which the end-to-end tests look at the
-// machine as another program would. Commands:
-//   probe acp    prints the system code page the installer would see
+// machine as another program would. Output is UTF-8, one item per line.
+//   probe acp                          the system code page
+//   probe reg32|reg64 KEY VALUE        type and data of HKLM\KEY VALUE in that registry view
+//   probe regset32 KEY VALUE DATA      writes a REG_SZ value in the 32-bit view
+//   probe regdel32 KEY                 deletes a key of the 32-bit view
+//   probe haskey32 KEY                 prints 1 when HKLM\KEY opens in the 32-bit view, else 0
+//   probe lnk PATH                     target, arguments, working folder and show command of a shortcut
+//   probe verb NAME PATH...            appends "verb NAME PATH" to KELVOR_SAMPLE_LOG (a shell verb handler)
 #include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <cwchar>
+#include <string>
+
+namespace {
+
+void Print(const std::wstring& text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string utf8(size > 0 ? size - 1 : 0, '\0');
+    if (size > 1) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &utf8[0], size, nullptr, nullptr);
+    utf8 += "\n";
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+}
+
+int ReadValue(REGSAM view, const wchar_t* path, const wchar_t* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ | view, &key) != ERROR_SUCCESS) return 1;
+    wchar_t data[2048] = {};
+    DWORD type = 0;
+    DWORD size = sizeof(data) - sizeof(wchar_t);
+    const LONG status = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS) return 2;
+    Print(std::to_wstring(type));
+    Print(std::to_wstring(size));
+    Print(data);
+    return 0;
+}
+
+int WriteValue(const wchar_t* path, const wchar_t* name, const wchar_t* text) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_WRITE | KEY_WOW64_32KEY, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS) {
+        return 1;
+    }
+    const LONG status = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                                       static_cast<DWORD>((wcslen(text) + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS ? 0 : 2;
+}
+
+int HasKey(const wchar_t* path) {
+    HKEY key = nullptr;
+    const bool opens = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ | KEY_WOW64_32KEY, &key) == ERROR_SUCCESS;
+    if (opens) RegCloseKey(key);
+    Print(opens ? L"1" : L"0");
+    return 0;
+}
+
+int ReadShortcut(const wchar_t* path) {
+    CoInitialize(nullptr);
+    IShellLinkW* link = nullptr;
+    IPersistFile* file = nullptr;
+    int result = 1;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                   reinterpret_cast<void**>(&link))) &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+        SUCCEEDED(file->Load(path, STGM_READ))) {
+        wchar_t text[MAX_PATH * 4] = {};
+        link->GetPath(text, MAX_PATH * 4, nullptr, SLGP_RAWPATH);
+        Print(text);
+        text[0] = 0;
+        link->GetArguments(text, MAX_PATH * 4);
+        Print(text);
+        text[0] = 0;
+        link->GetWorkingDirectory(text, MAX_PATH * 4);
+        Print(text);
+        int show = 0;
+        link->GetShowCmd(&show);
+        Print(std::to_wstring(show));
+        result = 0;
+    }
+    if (file) file->Release();
+    if (link) link->Release();
+    CoUninitialize();
+    return result;
+}
+
+int LogVerb(int argc, wchar_t** argv) {
+    std::wstring line = L"verb";
+    for (int i = 2; i < argc; ++i) line += std::wstring(L" ") + argv[i];
+    line += L"\n";
+    wchar_t logPath[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(L"KELVOR_SAMPLE_LOG", logPath, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return 1;
+    const int size = WideCharToMultiByte(CP_UTF8, 0, line.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string utf8(size - 1, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, line.c_str(), -1, &utf8[0], size, nullptr, nullptr);
+    HANDLE log = CreateFileW(logPath, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (log == INVALID_HANDLE_VALUE) return 1;
+    DWORD written = 0;
+    WriteFile(log, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+    CloseHandle(log);
+    return 0;
+}
+
+}  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc >= 2 && wcscmp(argv[1], L"acp") == 0) {
-        std::printf("%u\n", GetACP());
+    const std::wstring command = argc >= 2 ? argv[1] : L"";
+    if (command == L"acp") {
+        Print(std::to_wstring(GetACP()));
         return 0;
     }
-    std::fprintf(stderr, "usage: probe acp\n");
+    if ((command == L"reg32" || command == L"reg64") && argc == 4) {
+        return ReadValue(command == L"reg32" ? KEY_WOW64_32KEY : KEY_WOW64_64KEY, argv[2], argv[3]);
+    }
+    if (command == L"regset32" && argc == 5) return WriteValue(argv[2], argv[3], argv[4]);
+    if (command == L"regdel32" && argc == 3) {
+        return RegDeleteKeyExW(HKEY_LOCAL_MACHINE, argv[2], KEY_WOW64_32KEY, 0) == ERROR_SUCCESS ? 0 : 1;
+    }
+    if (command == L"haskey32" && argc == 3) return HasKey(argv[2]);
+    if (command == L"lnk" && argc == 3) return ReadShortcut(argv[2]);
+    if (command == L"verb" && argc >= 3) return LogVerb(argc, argv);
+    std::fprintf(stderr, "usage: see the comment at the top of probe.cpp\n");
     return 64;
 }
