@@ -37,7 +37,8 @@ kelvor_generate_payload_script(${CMAKE_BINARY_DIR}/generated/payload.rc payload_
 
 add_executable(installer WIN32 app/main.cpp resources/installer.rc)
 target_link_libraries(installer PRIVATE kelvor_core)
-target_link_options(installer PRIVATE -municode)
+# Stripped, and with no link time stamp, so that a build of one commit is the same file everywhere.
+target_link_options(installer PRIVATE -municode -s -Wl,--no-insert-timestamp)
 target_include_directories(installer PRIVATE ${CMAKE_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR}/resources)
 add_dependencies(installer statistics_reporter kelvor_sample_programs)
 set_source_files_properties(resources/installer.rc PROPERTIES
