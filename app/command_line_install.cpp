@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/resolve_install_dir.h"
+#include "engine/child_programs.h"
 #include "engine/install_log.h"
 #include "engine/install_worker.h"
 #include "manifest/install_manifest.h"
@@ -44,15 +45,22 @@ void WaitForInstall() {
 }  // namespace
 
 int RunCommandLineInstall(RunForm form, const std::vector<std::u16string>& arguments) {
+    // Every form reports its start before the worker starts; form E only once
+    // its default folder is resolved.
     switch (form) {
         case RunForm::A:
         case RunForm::B:
         case RunForm::C:
+            ReportInstallEvent(installManifest.startInstallEvent, "Ver");
             if (!TakeFolderArgument(arguments[3])) return kCommandLineExitCode;
             break;
         case RunForm::D:
+            ReportInstallEvent(installManifest.startInstallEvent, "Ver");
+            ResolveInstallDir();
+            break;
         case RunForm::E:
             ResolveInstallDir();
+            ReportInstallEvent(installManifest.startInstallEvent, "Ver");
             break;
         case RunForm::F:
             return kCommandLineExitCode;
@@ -60,5 +68,7 @@ int RunCommandLineInstall(RunForm form, const std::vector<std::u16string>& argum
     installManifest.autoRunEnabled = false;
     StartInstallWorker(WorkerParamOf(form, arguments));
     WaitForInstall();
+    // Forms A and B read their launch flag only now, after the install.
+    if (ShouldLaunchClient(form, arguments, installManifest.launchAfterInstall)) LaunchClient(L"kelvor.exe");
     return kCommandLineExitCode;
 }

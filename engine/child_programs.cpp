@@ -2,22 +2,180 @@
 
 #include <windows.h>
 
-#include <vector>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <cwchar>
+#include <string>
+#include <vector>
 
-void RunAndWait(const wchar_t* commandLine) {
-    // CreateProcessW may write into its command line, so it gets a copy.
-    std::vector<wchar_t> buffer(commandLine, commandLine + wcslen(commandLine) + 1);
+#include "engine/child_commands.h"
+#include "engine/extra_software.h"
+#include "engine/file_primitives.h"
+#include "engine/sales_id.h"
+#include "manifest/install_manifest.h"
+#include "platform/code_page.h"
+
+namespace {
+
+constexpr int kReporterResource = 3001;
+constexpr size_t kSalesIdSize = 300;
+constexpr size_t kEncodedSize = 500;
+constexpr int32_t kEncodeMode = 1;
+
+// The encoder export of "js.dll": standard Windows calling convention, six
+// 32-bit arguments, 0 for success.
+using EncodeFn = int32_t(WINAPI*)(char* output, int32_t* outputLength, const char* input, int32_t inputLength,
+                                  int32_t mode, int32_t reserved);
+using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, BOOL*);
+
+// commandLine is written into by CreateProcessW, so it must be a writable copy.
+void RunCommand(wchar_t* commandLine, DWORD waitMs) {
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
+    if (!CreateProcessW(nullptr, commandLine, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
                         &startup, &process)) {
         return;
     }
-    WaitForSingleObject(process.hProcess, kWideRunWaitMs);
+    WaitForSingleObject(process.hProcess, waitMs);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+}
+
+// A fresh, empty temporary file named after prefix; false when Windows gives none.
+bool CreateTempFileNamed(const char* prefix, wchar_t* path) {
+    wchar_t folder[MAX_PATH];
+    wchar_t widePrefix[4];
+    char shortPrefix[4] = {};
+    strncpy(shortPrefix, prefix, 3);  // Windows takes only the first three characters
+    const DWORD length = GetTempPathW(MAX_PATH, folder);
+    if (length == 0 || length >= MAX_PATH || !NarrowToWide(shortPrefix, widePrefix, 4)) return false;
+    return GetTempFileNameW(folder, widePrefix, 0, path) != 0;
+}
+
+bool IsWow64() {
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    // Looked up at run time: systems before WOW64 have no such function, and they are 32-bit.
+    auto isWow64Process = kernel ? reinterpret_cast<IsWow64ProcessFn>(
+                                       reinterpret_cast<void*>(GetProcAddress(kernel, "IsWow64Process")))
+                                 : nullptr;
+    BOOL wow64 = FALSE;
+    return isWow64Process && isWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
+// The sales id of this installer's file name as code page 936 text of at most 299 bytes.
+bool ReadOwnSalesId(char* id) {
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return false;
+    std::u16string wideId;
+    if (!FindSalesId(std::u16string(reinterpret_cast<const char16_t*>(path), length), &wideId)) return false;
+    return WideToNarrowExact(reinterpret_cast<const wchar_t*>(wideId.c_str()), id, kSalesIdSize);
+}
+
+bool IsFolder(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Text mode: a line-feed byte of the output is stored as CR LF.
+void WriteEncodedSalesId(const std::wstring& path, const char* output, size_t size) {
+    FILE* file = _wfopen(path.c_str(), L"w");
+    if (!file) return;
+    if (size) fwrite(output, 1, size, file);
+    fclose(file);
+}
+
+}  // namespace
+
+void RunAndWait(const wchar_t* commandLine) {
+    std::vector<wchar_t> buffer(commandLine, commandLine + wcslen(commandLine) + 1);
+    RunCommand(buffer.data(), kWideRunWaitMs);
+}
+
+void RunAndWait(const char* commandLine) {
+    if (strnlen(commandLine, kNarrowCommandSize) >= kNarrowCommandSize) return;
+    wchar_t wide[kNarrowCommandSize];
+    if (!NarrowToWide(commandLine, wide, kNarrowCommandSize)) return;
+    RunCommand(wide, kNarrowRunWaitMs);
+}
+
+void ReportInstallEvent(const char* eventArgument, const char* prefix) {
+    wchar_t reporter[MAX_PATH];
+    if (!CreateTempFileNamed(prefix, reporter)) return;  // nothing is reported
+    WriteResourceFile(kReporterResource, L"EXE", reporter);
+    MoveFileExW(reporter, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    char narrowReporter[MAX_PATH];
+    char command[kNarrowCommandSize];
+    if (!WideToNarrowExact(reporter, narrowReporter, MAX_PATH) ||
+        !BuildQuotedCommand(command, sizeof command, narrowReporter, eventArgument)) {
+        return;
+    }
+    RunAndWait(command);
+}
+
+void RunExtraSoftware() {
+    RunExtraSoftwareWith(buildOptions, installManifest.installDir,
+                         {[](const char* command) { RunAndWait(command); },
+                          [](const char* event) { ReportInstallEvent(event, "Col"); }});
+}
+
+void StartIconAnimation() {
+    char command[kIconAnimationCommandSize];
+    wchar_t wide[kIconAnimationCommandSize];
+    if (!BuildIconAnimationCommand(command, sizeof command, installManifest.installDir, IsWow64(),
+                                   installManifest.shortcutName) ||
+        !NarrowToWide(command, wide, kIconAnimationCommandSize)) {
+        return;
+    }
+    RunAndWait(wide);
+}
+
+bool WriteSubSalesId(const wchar_t* installFolder) {
+    char id[kSalesIdSize];
+    if (!ReadOwnSalesId(id)) return false;
+
+    const std::wstring folder = installFolder;
+    const std::wstring config = folder + L"\\config";
+    if (!IsFolder(config)) CreateDirectoryW(config.c_str(), nullptr);
+
+    // By its full path only: a "js.dll" found anywhere else must never load.
+    const std::wstring library = folder + L"\\js.dll";
+    HMODULE encoder = library.size() < MAX_PATH ? LoadLibraryW(library.c_str()) : nullptr;
+    if (!encoder) return false;
+    auto encode = reinterpret_cast<EncodeFn>(reinterpret_cast<void*>(GetProcAddress(encoder, "kelvor_encode")));
+    if (!encode) return false;
+
+    char output[kEncodedSize] = {};
+    int32_t outputLength = kEncodedSize;
+    if (encode(output, &outputLength, id, static_cast<int32_t>(strlen(id)), kEncodeMode, 0) != 0) return false;
+    const size_t size = EncodedBytesToWrite(output, sizeof output, static_cast<uint32_t>(outputLength));
+    WriteEncodedSalesId(config + L"\\subSalesID.txt", output, size);
+    return true;  // the library stays loaded until the installer exits
+}
+
+void LaunchClient(const wchar_t* clientFileName) {
+    char* folder = installManifest.installDir;
+    const size_t length = strnlen(folder, kPathSize);
+    if (length + 1 >= kPathSize) return;  // no room for the separator: the path would name another file
+    folder[length] = '\\';
+    folder[length + 1] = '\0';
+
+    wchar_t wideFolder[kPathSize];
+    if (!NarrowToWide(folder, wideFolder, kPathSize)) return;
+    const std::wstring client = std::wstring(wideFolder) + clientFileName;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWNORMAL;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(client.c_str(), nullptr, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
+                        &startup, &process)) {
+        return;  // a client that does not start is not reported
+    }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
 }

@@ -1,10 +1,39 @@
 #pragma once
 // Starting the programs the installer runs: each in a new console, shown
 // normally, with no inherited handles, and waited for a bounded time only.
+// Nothing here shows a message or stops the install.
 
 constexpr unsigned kWideRunWaitMs = 3000;
+constexpr unsigned kNarrowRunWaitMs = 1000;
 
 // Runs a UTF-16 command line (no application name) and waits at most 3000 ms;
 // a child that runs longer keeps running. Nothing is returned: a program that
 // does not start is simply skipped.
 void RunAndWait(const wchar_t* commandLine);
+
+// The same for a narrow (code page 936) command line of at most 1199 bytes,
+// waited for at most 1000 ms. A longer command is not run.
+void RunAndWait(const char* commandLine);
+
+// Runs the statistics reporter (resource "EXE" 3001) once with eventArgument:
+// from a fresh temporary file named after prefix (its first three characters),
+// which is deleted at the next restart of Windows. Waits at most 1000 ms.
+void ReportInstallEvent(const char* eventArgument, const char* prefix);
+
+// Runs the accepted extra-software offers and reports the declined ones ("Col").
+void RunExtraSoftware();
+
+// Starts the icon-animation program of the system's bitness from installDir
+// with the shortcut name; waits at most 3000 ms.
+void StartIconAnimation();
+
+// Writes "config\subSalesID.txt" under installFolder from the sales id in the
+// installer's own file name, encoded by "js.dll" of installFolder. True when
+// the encoder succeeded (whether or not the file could then be written);
+// false, with the file left as it was, when there is no sales id, the library
+// or its export is missing, or the encoder reports a failure.
+bool WriteSubSalesId(const wchar_t* installFolder);
+
+// Appends "\" to installDir and starts installDir + clientFileName without
+// waiting; the client inherits the installer's current directory.
+void LaunchClient(const wchar_t* clientFileName);

@@ -9,6 +9,11 @@ prefix=${KELVOR_WINEPREFIX:-$repo/build/wine/prefix}
 mkdir -p "$(dirname "$prefix")"
 
 export WINEPREFIX=$prefix WINEDEBUG=-all
+# KELVOR_WINEARCH=win32 with a KELVOR_WINEPREFIX of its own boots a 32-bit
+# Windows; the default is the 64-bit one.
+if [ -n "${KELVOR_WINEARCH:-}" ]; then
+  export WINEARCH=$KELVOR_WINEARCH
+fi
 # No Mono or Gecko download offers (they cannot succeed here), no menu entries.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 

@@ -2,6 +2,7 @@
 its payload table, and ways to run Windows programs in the prefix."""
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 import tempfile
@@ -12,6 +13,9 @@ SOURCE_DIR = pathlib.Path(os.environ.get("KELVOR_SOURCE_DIR", pathlib.Path(__fil
 BUILD_DIR = pathlib.Path(os.environ.get("KELVOR_BUILD_DIR", SOURCE_DIR / "build" / "windows"))
 INSTALLER = BUILD_DIR / "installer.exe"
 PROBE = BUILD_DIR / "tests" / "e2e" / "probe.exe"
+CLIENT_WINDOW = BUILD_DIR / "tests" / "e2e" / "client_window.exe"
+# The statistics reporter runs from a temporary copy such as Ver1A2B.tmp ("Col" for extra software).
+REPORTER_COPY = re.compile(r"^(Ver|Col)[0-9A-Fa-f]{1,4}\.tmp$")
 
 # Every installer run ends on its own; this only stops a run that hangs.
 RUN_TIMEOUT = 120
@@ -31,8 +35,9 @@ def payload_table():
 class Wine:
     """The shared test prefix, with a persistent wineserver while the tests run."""
 
-    def __init__(self, prefix, locale):
+    def __init__(self, prefix, locale, base_env=None):
         self.prefix = pathlib.Path(prefix)
+        self.base_env = base_env or {}
         self.drive_c = self.prefix / "drive_c"
         self.sample_log = self.prefix.parent / f"sample-{os.getpid()}.log"
         self.locale = locale
@@ -42,6 +47,7 @@ class Wine:
         env.update(WINEPREFIX=str(self.prefix), WINEDEBUG="-all", LANG=self.locale, LC_ALL=self.locale,
                    WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d",
                    KELVOR_SAMPLE_LOG=self.windows_path(self.sample_log))
+        env.update(self.base_env)
         env.update(extra)
         return env
 
@@ -73,6 +79,18 @@ class Wine:
         if not self.sample_log.exists():
             return []
         return self.sample_log.read_text(encoding="utf-8").splitlines()
+
+    def program_lines(self, name):
+        """Lines of the sample program with this file name, in order."""
+        return [line for line in self.sample_lines() if line.split(" ", 1)[0] == name]
+
+    def reporter_lines(self):
+        """Lines of the statistics reporter, which runs from temporary copies."""
+        return [line for line in self.sample_lines() if REPORTER_COPY.match(line.split(" ", 1)[0])]
+
+    def payload_program_lines(self):
+        """Lines of every sample program but the reporter."""
+        return [line for line in self.sample_lines() if not REPORTER_COPY.match(line.split(" ", 1)[0])]
 
     def clear_sample_log(self):
         self.sample_log.unlink(missing_ok=True)
@@ -136,3 +154,79 @@ def fresh_folder(wine, request):
     shutil.rmtree(unix, ignore_errors=True)
     yield folder
     shutil.rmtree(unix, ignore_errors=True)
+
+
+class WineSession:
+    """A persistent wineserver for one prefix while the tests run, so that
+    Wine's start-up work (and its pending delete-at-restart operations) runs once."""
+
+    def __init__(self, prefix, **env):
+        self.env = dict(os.environ, WINEPREFIX=str(prefix), **env)
+        self.server = subprocess.Popen(["wineserver", "-p", "-f"], env=self.env, stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def stop(self):
+        subprocess.run(["wineserver", "-k"], env=self.env)
+        self.server.wait(timeout=30)
+
+
+@pytest.fixture(scope="session")
+def wine32_prefix():
+    """A 32-bit Windows (WINEARCH=win32), booted once like the 64-bit test prefix."""
+    prefix = BUILD_DIR.parent / "wine" / "prefix32"
+    env = dict(os.environ, KELVOR_WINEPREFIX=str(prefix), KELVOR_WINEARCH="win32")
+    subprocess.run([str(SOURCE_DIR / "tools" / "wine-prefix.sh")], check=True, env=env, stdout=subprocess.DEVNULL)
+    session = WineSession(prefix)
+    yield str(prefix)
+    session.stop()
+
+
+@pytest.fixture
+def wine32(wine32_prefix):
+    wine = Wine(wine32_prefix, "zh_CN.UTF-8")
+    wine.clear_sample_log()
+    yield wine
+    wine.clear_sample_log()
+
+
+@pytest.fixture(scope="session")
+def display():
+    """An Xvfb display for programs that open windows."""
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-screen", "0", "1024x768x24"],
+                            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as numbers:
+        number = numbers.readline().strip()
+    assert number, "Xvfb did not start"
+    yield ":" + number
+    xvfb.terminate()
+    xvfb.wait(timeout=30)
+
+
+@pytest.fixture(scope="session")
+def gui_wine_prefix(wine_prefix, display):
+    """A clone of the test prefix whose Wine session has a display from its
+    start: once a Wine session has started its desktop without a display, no
+    later program of that session can open a window."""
+    template = pathlib.Path(wine_prefix)
+    clone = template.parent / f"gui-{os.getpid()}"
+    shutil.rmtree(clone, ignore_errors=True)
+    subprocess.run(["cp", "-al", str(template), str(clone)], check=True)
+    for reg in template.glob("*.reg"):  # Wine rewrites these: copies, not links
+        (clone / reg.name).unlink()
+        shutil.copy2(reg, clone / reg.name)
+    session = WineSession(clone, DISPLAY=display)
+    yield str(clone), display
+    session.stop()
+    shutil.rmtree(clone, ignore_errors=True)
+
+
+@pytest.fixture
+def gui_wine(gui_wine_prefix):
+    prefix, display = gui_wine_prefix
+    wine = Wine(prefix, "zh_CN.UTF-8", base_env={"DISPLAY": display})
+    wine.clear_sample_log()
+    yield wine
+    wine.clear_sample_log()

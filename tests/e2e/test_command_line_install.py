@@ -42,7 +42,7 @@ def test_forms_with_a_folder_argument_install_there(any_locale_wine, fresh_folde
     assert wine.install(*args) == 2
     assert_payload(wine.unix_path(fresh_folder))
     assert (wine.unix_path(fresh_folder) / "config" / "areavpnnode.txt").stat().st_size == 0
-    assert wine.sample_lines() == [FIRST_INSTALL]
+    assert wine.program_lines("VersionCollect.exe") == [FIRST_INSTALL]
 
 
 @pytest.mark.parametrize("args", [["/s"], ["/S", "C:\\e2e\\ignored"],
@@ -80,7 +80,7 @@ def test_question_marks_become_blanks_and_trailing_separators_go(wine, fresh_fol
 def test_maker_key_selects_the_reinstall_command(wine, fresh_folder):
     assert wine.reg("add", MAKER_KEY, "/f", "/reg:32").returncode == 0
     assert wine.install("/s", "x", fresh_folder) == 2
-    assert wine.sample_lines() == [REINSTALL]
+    assert wine.program_lines("VersionCollect.exe") == [REINSTALL]
 
 
 def test_reinstall_removes_stale_files_and_folders(wine, fresh_folder):
@@ -108,7 +108,7 @@ def test_reinstall_removes_stale_files_and_folders(wine, fresh_folder):
         assert not os.path.lexists(folder.joinpath(*name.split("/"))), name
     (folder / "keep-me.txt").unlink()
     assert_payload(folder)
-    assert wine.sample_lines() == [FIRST_INSTALL]
+    assert wine.program_lines("VersionCollect.exe") == [FIRST_INSTALL]
 
 
 def test_links_in_stale_folders_are_never_followed(wine, fresh_folder, tmp_path):
@@ -151,5 +151,5 @@ def test_unusable_folders_are_refused_and_logged(any_locale_wine, folder, error)
     wine.clear_install_log()
     assert wine.install("/s", "x", folder) == 2
     assert not wine.unix_path(REFUSED).exists()
-    assert wine.sample_lines() == []
+    assert wine.payload_program_lines() == []  # the start event is reported before the folder is read
     assert wine.install_log().endswith(b"   %d\r\n" % error)

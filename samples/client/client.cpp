@@ -1,0 +1,89 @@
+// The sample client "kelvor.exe": a small real window program. It logs its
+// line under the sample-log contract, then shows a main window that carries
+// the client's main window mark and a child window that carries its second
+// mark, as the installer's running-client check expects, and exits when a
+// window is closed: on the installer's close request (WM_CLOSE, wParam 1) as
+// on the user's.
+//
+// Being a stand-in, it never lingers: it closes itself after
+// KELVOR_SAMPLE_CLIENT_LIFETIME_MS milliseconds (10 s when not set; 0 keeps
+// it open until it is closed).
+
+#include <windows.h>
+
+#include "sample_log/sample_log.h"
+
+namespace {
+
+// A window carries a mark when the property of that name holds its own handle.
+const wchar_t kMainWindowMark[] = L"{625922BE-A44B-40a8-B944-805C674807A5}";
+const wchar_t kSecondWindowMark[] = L"{FEB89833-9EB9-4240-9647-A0FA64524977}";
+const wchar_t kWindowClass[] = L"KelvorSampleClient";
+constexpr DWORD kDefaultLifetimeMs = 10000;
+constexpr UINT_PTR kLifetimeTimer = 1;
+
+HWND secondWindow = nullptr;
+
+LRESULT CALLBACK ClientWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_TIMER:
+            if (wParam == kLifetimeTimer) PostMessageW(window, WM_CLOSE, 0, 0);
+            return 0;
+        case WM_CLOSE:
+            DestroyWindow(window);
+            return 0;
+        case WM_DESTROY:
+            if (secondWindow) RemovePropW(secondWindow, kSecondWindowMark);
+            RemovePropW(window, kMainWindowMark);
+            PostQuitMessage(0);
+            return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND CreateMarkedWindows(HINSTANCE instance) {
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = ClientWindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    windowClass.lpszClassName = kWindowClass;
+    if (!RegisterClassW(&windowClass)) return nullptr;
+
+    HWND main = CreateWindowExW(0, kWindowClass, L"\u51ef\u6c83", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                                320, 200, nullptr, nullptr, instance, nullptr);
+    if (!main) return nullptr;
+    HWND panel = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 320, 40, main, nullptr, instance,
+                                 nullptr);
+    secondWindow = panel ? CreateWindowExW(0, L"STATIC", L"kelvor sample client", WS_CHILD | WS_VISIBLE, 10, 10, 200,
+                                           20, panel, nullptr, instance, nullptr)
+                         : nullptr;
+    SetPropW(main, kMainWindowMark, main);
+    if (secondWindow) SetPropW(secondWindow, kSecondWindowMark, secondWindow);
+    return main;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+    static wchar_t line[34000];
+    wchar_t path[MAX_PATH];
+    lstrcpynW(line, OwnFileName(path, MAX_PATH), 1000);
+    lstrcatW(line, L" ");
+    lstrcpynW(line + lstrlenW(line), ArgumentText(), 32768);
+    AppendSampleLogLine(line);
+    HangWhenAsked();
+
+    HWND main = CreateMarkedWindows(instance);
+    if (!main) return 1;
+    ShowWindow(main, show);
+    const DWORD lifetime = EnvironmentNumber(L"KELVOR_SAMPLE_CLIENT_LIFETIME_MS", kDefaultLifetimeMs);
+    if (lifetime) SetTimer(main, kLifetimeTimer, lifetime, nullptr);
+
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return 0;
+}

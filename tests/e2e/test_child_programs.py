@@ -1,0 +1,78 @@
+"""The programs the installer starts: the statistics reporter, the client,
+seen from outside the installer through the sample programs' log, the files
+they leave and the client's window marks."""
+import shutil
+import subprocess
+import time
+
+import pytest
+
+from conftest import BUILD_DIR, CLIENT_WINDOW, INSTALLER, REPORTER_COPY
+
+START_EVENT = "89226557_2014/3.8450.21830/2 startinstall"
+SESSION_MANAGER = r"HKLM\System\CurrentControlSet\Control\Session Manager"
+REPORTER = BUILD_DIR / "sample-programs" / "statistics_reporter.exe"
+
+
+def pending_deletions(wine):
+    """The files Windows deletes at its next restart. Wine applies them when its
+    server starts, so this is read while the test session's server runs."""
+    out = wine.reg("query", SESSION_MANAGER, "/v", "PendingFileRenameOperations").stdout.decode(errors="replace")
+    return out.replace("\\0", "\n").splitlines()
+
+
+def temporary_file(wine, name):
+    """The reporter copy of that name in the user's temporary folder."""
+    found = [p for p in (wine.drive_c / "users").rglob(name) if p.parent.name.lower() == "temp"]
+    assert len(found) == 1, found
+    return found[0]
+
+
+def test_start_event_is_reported_first_from_a_temporary_copy(any_locale_wine, fresh_folder):
+    wine = any_locale_wine
+    assert wine.install("/s", "x", fresh_folder) == 2
+    lines = wine.sample_lines()
+    copy, argument = lines[0].split(" ", 1)
+    assert REPORTER_COPY.match(copy) and copy.startswith("Ver") and argument == START_EVENT
+    assert wine.reporter_lines() == [lines[0]]  # once per run
+    assert lines[1].startswith("VersionCollect.exe "), lines  # reported before the worker started
+
+    path = temporary_file(wine, copy)
+    assert path.read_bytes() == REPORTER.read_bytes()
+    assert any(line.strip().endswith("\\" + copy) for line in pending_deletions(wine)), "not deleted at restart"
+
+
+def test_refused_folder_still_reports_the_start(wine):
+    assert wine.install("/s", "x", "") == 2
+    assert [line.split(" ", 1)[1] for line in wine.reporter_lines()] == [START_EVENT]
+    assert wine.payload_program_lines() == []
+
+
+def test_a_hanging_reporter_delays_the_installer_by_about_a_second(wine):
+    # The empty folder is refused right after the start event: the run is
+    # Wine's start-up plus the wait for the reporter.
+    def run_time(**env):
+        start = time.monotonic()
+        assert wine.install("/s", "x", "", **env) == 2
+        return time.monotonic() - start
+
+    quick = run_time()
+    hanging = run_time(KELVOR_SAMPLE_HANG_MS="6000")
+    assert len(wine.reporter_lines()) == 2
+    assert 0.3 < hanging - quick < 3.0, (quick, hanging)
+
+
+@pytest.mark.parametrize("flag, started", [("1", True), ("01", True), ("2", False)])
+def test_form_b_starts_the_client_from_the_install_folder_when_asked(gui_wine, fresh_folder, flag, started):
+    wine = gui_wine
+    assert wine.install("/s", "x", fresh_folder, flag, KELVOR_SAMPLE_CLIENT_LIFETIME_MS="60000") == 2
+    if not started:
+        assert wine.program_lines("kelvor.exe") == []
+        return
+    # The installer does not wait for the client: look for its window, then close it.
+    closed = wine.run(CLIENT_WINDOW, "close", "20000")
+    lines = closed.stdout.decode().splitlines()
+    assert closed.returncode == 0, lines
+    assert lines[0].lower() == "main " + (fresh_folder + "\\kelvor.exe").lower()
+    assert lines[1:] == ["second", "exited"]
+    assert [line.split(" ", 1)[0] for line in wine.program_lines("kelvor.exe")] == ["kelvor.exe"]
