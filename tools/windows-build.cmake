@@ -41,8 +41,9 @@ target_link_libraries(installer PRIVATE kelvor_core)
 target_link_options(installer PRIVATE -municode -s -Wl,--no-insert-timestamp)
 target_include_directories(installer PRIVATE ${CMAKE_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR}/resources)
 add_dependencies(installer statistics_reporter kelvor_sample_programs)
+file(GLOB skin_pictures ${CMAKE_SOURCE_DIR}/resources/skin/*)
 set_source_files_properties(resources/installer.rc PROPERTIES
-    OBJECT_DEPENDS "${payload_inputs};${CMAKE_SOURCE_DIR}/resources/installer.manifest;${CMAKE_SOURCE_DIR}/resources/kelvor.ico")
+    OBJECT_DEPENDS "${payload_inputs};${CMAKE_SOURCE_DIR}/resources/installer.manifest;${CMAKE_SOURCE_DIR}/resources/kelvor.ico;${CMAKE_SOURCE_DIR}/resources/skin.rc;${skin_pictures}")
 
 add_subdirectory(tests/windows)
 add_subdirectory(tests/e2e)
