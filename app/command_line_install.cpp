@@ -40,6 +40,7 @@ bool TakeFolderArgument(const std::u16string& argument) {
 
 void WaitForInstall() {
     while (!installDone) Sleep(kPollIntervalMs);
+    JoinInstallWorker();
 }
 
 }  // namespace

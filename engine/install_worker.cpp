@@ -98,10 +98,12 @@ void RunPostInstallCommands(const char* folder) {
     }
 }
 
-// Desktop, Quick Launch and taskbar shortcuts, replacing an earlier installation's.
+// Desktop, Quick Launch and taskbar shortcuts, replacing an earlier installation's,
+// then the icon animation of the new ones.
 void RunShortcutActions() {
     RemovePreviousDesktopShortcuts();
     CreateDesktopIcons();
+    StartIconAnimation();
 }
 
 }  // namespace
@@ -128,6 +130,8 @@ void RunInstall(int32_t workerParam) {
     WriteUninstallData(nativeFolder);
     CreateStartMenuGroup();
     RegisterUninstallEntry();
+    WriteSubSalesId(nativeFolder);  // an installer without a sales id writes none; the install goes on
+    RunExtraSoftware();
     if (installManifest.createShortcuts && workerParam != 0) RunShortcutActions();
 
     installDone = true;
@@ -138,8 +142,18 @@ DWORD WINAPI InstallWorkerThread(void* workerParam) {
     return 0;
 }
 
+namespace {
+HANDLE workerThread = nullptr;
+}  // namespace
+
 void StartInstallWorker(int32_t workerParam) {
-    HANDLE thread = CreateThread(nullptr, 0, InstallWorkerThread,
-                                 reinterpret_cast<void*>(static_cast<intptr_t>(workerParam)), 0, nullptr);
-    if (thread) CloseHandle(thread);
+    workerThread = CreateThread(nullptr, 0, InstallWorkerThread,
+                                reinterpret_cast<void*>(static_cast<intptr_t>(workerParam)), 0, nullptr);
+}
+
+void JoinInstallWorker() {
+    if (!workerThread) return;
+    WaitForSingleObject(workerThread, INFINITE);
+    CloseHandle(workerThread);
+    workerThread = nullptr;
 }

@@ -13,7 +13,12 @@ DWORD WINAPI InstallWorkerThread(void* workerParam);
 // The same, on the calling thread.
 void RunInstall(int32_t workerParam);
 
-// Starts the worker thread; the handle is not kept (the worker is polled through installDone).
+// Starts the worker thread; its starter polls installDone.
 void StartInstallWorker(int32_t workerParam);
+
+// Waits, once installDone is seen, for the worker thread to end, so that the
+// process ends with its exit code from a single thread (under Wine a worker
+// still exiting could otherwise decide the process's exit status).
+void JoinInstallWorker();
 
 extern const wchar_t kMakerKey[];

@@ -71,8 +71,13 @@ class Wine:
             return subprocess.CompletedProcess(done.args, done.returncode, out.read(), err.read())
 
     def install(self, *args, **extra_env):
-        """Runs installer.exe with the given arguments; returns its exit code."""
-        return self.run(INSTALLER, *args, **extra_env).returncode
+        """Runs installer.exe with the given arguments; returns its exit code as
+        a Windows program that starts it (an updater) reads it."""
+        return self.exit_code(INSTALLER, *args, **extra_env)
+
+    def exit_code(self, program, *args, **extra_env):
+        result = self.run(PROBE, "run", self.windows_path(program), *args, **extra_env)
+        return int(result.stdout.decode().split()[-1])
 
     def sample_lines(self):
         """Lines the sample programs wrote since the last clear."""

@@ -14,8 +14,12 @@ MAKER_KEY = r"HKLM\SOFTWARE\tarbe"
 DEFAULT_FOLDER = "C:\\Program Files (x86)\\kelvor"
 
 
+# What an install writes into its folder besides the payload.
+RECORDS = {"uninstall.dat"}
+
+
 def assert_payload(folder):
-    """The folder holds exactly the payload, every file byte for byte."""
+    """The folder holds exactly the payload (and the install's records), every file byte for byte."""
     expected = set()
     for index, name, source in payload_table():
         path = folder.joinpath(*name.split("/"))
@@ -24,7 +28,7 @@ def assert_payload(folder):
         want = source.read_bytes() if source else b""
         assert path.read_bytes() == want, f"entry {index} {name} differs"
     present = {p for p in folder.rglob("*") if p.is_file()}
-    assert present == expected
+    assert present - {folder / name for name in RECORDS} == expected
 
 
 @pytest.fixture(autouse=True)
@@ -108,7 +112,7 @@ def test_reinstall_removes_stale_files_and_folders(wine, fresh_folder):
         assert not os.path.lexists(folder.joinpath(*name.split("/"))), name
     (folder / "keep-me.txt").unlink()
     assert_payload(folder)
-    assert wine.program_lines("VersionCollect.exe") == [FIRST_INSTALL]
+    assert wine.program_lines("VersionCollect.exe") == [REINSTALL]  # the first install wrote the maker's key
 
 
 def test_links_in_stale_folders_are_never_followed(wine, fresh_folder, tmp_path):

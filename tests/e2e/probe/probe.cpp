@@ -7,6 +7,7 @@
 //   probe haskey32 KEY                 prints 1 when HKLM\KEY opens in the 32-bit view, else 0
 //   probe lnk PATH                     target, arguments, working folder and show command of a shortcut
 //   probe verb NAME PATH...            appends "verb NAME PATH" to KELVOR_SAMPLE_LOG (a shell verb handler)
+//   probe run PROGRAM ARGS...          runs PROGRAM as a Windows updater would and prints its exit code
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
@@ -109,6 +110,45 @@ int LogVerb(int argc, wchar_t** argv) {
     return 0;
 }
 
+// Quotes one argument so that the C runtime's rules give it back unchanged.
+std::wstring QuoteArgument(const std::wstring& argument) {
+    if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) return argument;
+    std::wstring quoted = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes * 2, L'\\');
+    return quoted + L"\"";
+}
+
+// The exit code a Windows parent reads. (The status of the Unix process that
+// Wine runs a program in can differ when threads end while the process exits.)
+int RunAndReport(int argc, wchar_t** argv) {
+    std::wstring commandLine = QuoteArgument(argv[2]);
+    for (int i = 3; i < argc; ++i) commandLine += L" " + QuoteArgument(argv[i]);
+    STARTUPINFOW startup = {sizeof(startup)};
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(argv[2], &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        Print(L"start failed " + std::to_wstring(GetLastError()));
+        return 1;
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    Print(std::to_wstring(code));
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -127,6 +167,7 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"haskey32" && argc == 3) return HasKey(argv[2]);
     if (command == L"lnk" && argc == 3) return ReadShortcut(argv[2]);
     if (command == L"verb" && argc >= 3) return LogVerb(argc, argv);
+    if (command == L"run" && argc >= 3) return RunAndReport(argc, argv);
     std::fprintf(stderr, "usage: see the comment at the top of probe.cpp\n");
     return 64;
 }

@@ -1,0 +1,138 @@
+"""Faults and hostile surroundings: the install ends, writes what it can byte
+for byte, and cannot be turned against the machine."""
+import os
+import shutil
+import signal
+import subprocess
+import time
+
+import pytest
+
+from conftest import BUILD_DIR, INSTALLER, RUN_TIMEOUT
+from conftest import payload_table
+from test_command_line_install import assert_payload
+
+PLANTED = BUILD_DIR / "tests" / "e2e" / "planted.dll"
+PLANTED_NAMES = ["version", "uxtheme", "dwmapi", "netapi32", "gdiplus", "msimg32", "comctl32", "winmm"]
+
+
+def start(wine, program, *args, **extra_env):
+    return subprocess.Popen(["wine", str(program), *args], env=wine.env(**extra_env), stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def test_read_only_payload_files_keep_their_bytes_and_the_rest_is_written(wine, fresh_folder):
+    folder = wine.unix_path(fresh_folder)
+    assert wine.install("/s", "x", fresh_folder) == 2
+    locked = folder / "config" / "gamelist.txt"  # inside "config/", a stale folder
+    locked.write_bytes(b"an earlier version")
+    # Wine lets root write read-only files; the immutable flag refuses as Windows would.
+    if subprocess.run(["chattr", "+i", str(locked)], stderr=subprocess.DEVNULL).returncode != 0:
+        pytest.skip("this file system has no immutable flag")
+    shutil.rmtree(folder / "KelVorGU")
+    try:
+        assert wine.install("/s", "x", fresh_folder) == 2
+        assert locked.read_bytes() == b"an earlier version"
+    finally:
+        subprocess.run(["chattr", "-i", str(locked)])
+    for index, name, source in payload_table():
+        if name != "config/gamelist.txt":
+            assert folder.joinpath(*name.split("/")).read_bytes() == (source.read_bytes() if source else b""), name
+
+
+@pytest.mark.parametrize("moment", [0.5, 1.8], ids=["during-the-pause", "after-the-payload"])
+def test_an_install_killed_midway_completes_when_run_again(wine, fresh_folder, moment):
+    process = start(wine, INSTALLER, "/s", "x", fresh_folder, KELVOR_SAMPLE_HANG_MS="5000")
+    time.sleep(moment)
+    process.send_signal(signal.SIGKILL)
+    subprocess.run(["pkill", "-9", "-f", "installer.exe /s x " + fresh_folder.split("\\")[-1]])
+    process.wait(timeout=30)
+    time.sleep(0.5)
+    assert wine.install("/s", "x", fresh_folder) == 2
+    assert_payload(wine.unix_path(fresh_folder))
+
+
+def test_two_installs_at_once_both_complete(wine, fresh_folder):
+    folders = [fresh_folder + "\\one", fresh_folder + "\\two"]
+    processes = [start(wine, INSTALLER, "/s", "x", folder) for folder in folders]
+    assert [p.wait(timeout=RUN_TIMEOUT) for p in processes] == [2, 2]
+    for folder in folders:
+        assert_payload(wine.unix_path(folder))
+
+
+@pytest.fixture
+def small_drive(wine):
+    """Drive K: on a tmpfs too small for the payload."""
+    mount = wine.prefix.parent / "small-drive"
+    mount.mkdir(exist_ok=True)
+    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=48k", "tmpfs", str(mount)],
+                      stderr=subprocess.DEVNULL).returncode != 0:
+        pytest.skip("no tmpfs can be mounted here")
+    link = wine.prefix / "dosdevices" / "k:"
+    link.unlink(missing_ok=True)
+    link.symlink_to(mount)
+    yield mount
+    link.unlink(missing_ok=True)
+    subprocess.run(["umount", str(mount)])
+
+
+def test_running_out_of_space_ends_the_install_and_a_rerun_with_space_completes(wine, small_drive):
+    first = wine.run(INSTALLER, "/s", "x", "K:\\kelvor", WINEDEBUG="err+all,warn+seh")
+    assert first.returncode == 2, first.stderr.decode(errors="replace")  # ends, though not every file fits
+    written = sum(f.stat().st_size for f in (small_drive / "kelvor").rglob("*") if f.is_file())
+    assert written <= 48 * 1024
+    subprocess.run(["mount", "-o", "remount,size=8m", str(small_drive)], check=True)
+    assert wine.install("/s", "x", "K:\\kelvor") == 2
+    assert_payload(small_drive / "kelvor")
+
+
+@pytest.mark.parametrize("length, installs", [(223, True), (224, False), (259, False), (260, False), (300, False)])
+def test_long_folders_install_exactly_there_or_are_refused(wine, length, installs):
+    base = "C:\\e2e\\long\\"
+    folder = base + "f" * (length - len(base))
+    shutil.rmtree(wine.unix_path("C:\\e2e\\long"), ignore_errors=True)
+    try:
+        assert wine.install("/s", "x", folder) == 2
+        if installs:
+            assert_payload(wine.unix_path(folder))
+        else:
+            assert not wine.unix_path("C:\\e2e\\long").exists()
+    finally:
+        shutil.rmtree(wine.unix_path("C:\\e2e\\long"), ignore_errors=True)
+
+
+def run_beside_planted_dlls(wine, tmp_path, names, args):
+    """Runs a copy of installer.exe from a folder that also holds DLLs named
+    like system DLLs; returns the markers of those that were loaded."""
+    downloads = tmp_path / "Downloads"
+    markers = tmp_path / "markers"
+    downloads.mkdir()
+    markers.mkdir()
+    shutil.copy(INSTALLER, downloads / "installer.exe")
+    for name in names:
+        shutil.copy(PLANTED, downloads / f"{name}.dll")
+    # Only with "native first" does Wine look beside the program, as Windows does.
+    overrides = ",".join(names) + "=n,b;mscoree,mshtml=;winemenubuilder.exe=d"
+    process = start(wine, downloads / "installer.exe", *args, WINEDLLOVERRIDES=overrides,
+                    KELVOR_PLANTED_MARKERS=wine.windows_path(markers))
+    try:
+        process.wait(timeout=60 if args else 10)
+    except subprocess.TimeoutExpired:  # the wizard waits for its user
+        subprocess.run(["pkill", "-9", "-f", str(downloads / "installer.exe")])
+        process.wait(timeout=30)
+    return os.listdir(markers)
+
+
+@pytest.mark.parametrize("args", [["/s", "x", "{folder}"], []], ids=["command-line", "interactive"])
+def test_dlls_planted_beside_the_installer_never_load(wine, fresh_folder, tmp_path, args):
+    names = [n for n in PLANTED_NAMES if n != "version"]
+    assert run_beside_planted_dlls(wine, tmp_path, names, [a.format(folder=fresh_folder) for a in args]) == []
+    if args:
+        assert_payload(wine.unix_path(fresh_folder))
+
+
+@pytest.mark.xfail(strict=True, reason="Wine's own user32 imports version.dll, and Wine resolves that import "
+                   "beside the program when told native-first; Windows' user32 has no such import. Closing this "
+                   "needs user32 and the DLLs that import it loaded at run time instead of as static imports.")
+def test_planted_version_dll_never_loads(wine, fresh_folder, tmp_path):
+    assert run_beside_planted_dlls(wine, tmp_path, ["version"], ["/s", "x", fresh_folder]) == []
