@@ -1,3 +1,11 @@
+option(KELVOR_FUZZ "Build the libFuzzer targets (clang) instead of the unit tests" OFF)
+if(KELVOR_FUZZ)
+  # clang keeps narrow literals in UTF-8 (it has no code page 936 execution
+  # character set); the fuzzed rules work on bytes and do not depend on it.
+  add_subdirectory(tests/fuzz)
+  return()
+endif()
+
 # Host build: the portable rules and their unit tests, with AddressSanitizer and
 # UndefinedBehaviorSanitizer.
 set(sanitizers -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)

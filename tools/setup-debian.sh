@@ -10,6 +10,7 @@ packages=(
   xvfb xdotool x11-utils imagemagick fonts-wqy-microhei
   python3 python3-pytest python3-pil
   locales e2fsprogs
+  clang libclang-rt-14-dev
 )
 
 missing=()

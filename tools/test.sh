@@ -11,6 +11,9 @@ cmake --preset host >/dev/null
 cmake --build --preset host
 ctest --preset host
 
+# The readers of outside input under libFuzzer, a short fixed time each.
+bash tools/fuzz.sh 10
+
 cmake --preset windows >/dev/null
 cmake --build --preset windows
 ctest --preset windows

@@ -1,0 +1,50 @@
+// Fuzzes the install folder rules over arbitrary code page 936 bytes: the
+// worker's trim and separator forms, path joining, commands, and the
+// default-folder template.
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "engine/install_folder_rules.h"
+#include "manifest/resolve_install_dir.h"
+
+namespace {
+
+std::string fuzzText;
+
+bool ReadFuzzDirectory(char* out) {
+    if (fuzzText.size() >= kPathSize) return false;
+    memcpy(out, fuzzText.c_str(), fuzzText.size() + 1);
+    return true;
+}
+
+bool ReadFuzzVariable(const char*, char* out) { return ReadFuzzDirectory(out); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    char folder[kPathSize] = {};
+    memcpy(folder, data, size < kPathSize - 1 ? size : kPathSize - 1);
+    char native[kPathSize];
+    TrimTrailingSpaces(folder);
+    ToWorkingSeparators(folder, native);
+    IsBlankFolder(folder);
+    if (AppendWorkingSeparator(folder) && FolderFitsEveryEntry(folder, installManifest)) {
+        char path[kPathSize];
+        for (int i = 0; i < installManifest.payloadFiles.count; ++i) {
+            JoinInstallPath(path, folder, installManifest.payloadFiles.entries[i], false);
+        }
+        char command[2 * kPathSize];
+        BuildFolderCommand(command, sizeof command, folder, installManifest.firstInstallCommands.entries[0]);
+    }
+    RestoreNativeSeparators(folder);
+
+    fuzzText.assign(reinterpret_cast<const char*>(data), size);
+    fuzzText = fuzzText.substr(0, fuzzText.find('\0'));
+    char installDir[kPathSize] = "{PROGRAMFILES}/kelvor";
+    ResolveInstallDirFrom(installDir, {ReadFuzzVariable, ReadFuzzDirectory});
+    memset(installDir, 0, kPathSize);
+    memcpy(installDir, fuzzText.data(), fuzzText.size() < kPathSize - 1 ? fuzzText.size() : kPathSize - 1);
+    ResolveInstallDirFrom(installDir, {ReadFuzzVariable, ReadFuzzDirectory});
+    return 0;
+}
