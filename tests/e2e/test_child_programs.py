@@ -7,11 +7,12 @@ import time
 
 import pytest
 
-from conftest import BUILD_DIR, CLIENT_WINDOW, INSTALLER, REPORTER_COPY
+from conftest import BUILD_DIR, CLIENT_WINDOW, INSTALLER, REPORTER_COPY, Wine
 
 START_EVENT = "89226557_2014/3.8450.21830/2 startinstall"
 SESSION_MANAGER = r"HKLM\System\CurrentControlSet\Control\Session Manager"
 REPORTER = BUILD_DIR / "sample-programs" / "statistics_reporter.exe"
+ICON_ANIMATION_ARGUMENTS = "-install_kelvor_icon_animation 凯沃"
 
 
 def pending_deletions(wine):
@@ -76,3 +77,51 @@ def test_form_b_starts_the_client_from_the_install_folder_when_asked(gui_wine, f
     assert lines[0].lower() == "main " + (fresh_folder + "\\kelvor.exe").lower()
     assert lines[1:] == ["second", "exited"]
     assert [line.split(" ", 1)[0] for line in wine.program_lines("kelvor.exe")] == ["kelvor.exe"]
+
+
+@pytest.mark.parametrize("name, encoded", [
+    ("setup+1234.exe", "31323334"),          # "1234" in upper-case hexadecimal, the sample encoder's form
+    ("setup+abc.def.exe", "6162632E646566"),  # the last "." ends the id
+    ("kelvor_setup.exe", None),
+    ("setup+.exe", None),                     # an empty id
+    ("dl+77/setup.exe", None),                # a "+" only in a folder name does not count
+])
+def test_sales_id_of_the_installer_file_name_is_encoded_into_the_config_folder(wine, fresh_folder, tmp_path,
+                                                                             name, encoded):
+    installer = tmp_path.joinpath(*name.split("/"))
+    installer.parent.mkdir(parents=True, exist_ok=True)
+    shutil.copyfile(INSTALLER, installer)
+    assert wine.run(Wine.windows_path(installer), "/s", "x", fresh_folder).returncode == 2
+    sales_file = wine.unix_path(fresh_folder) / "config" / "subSalesID.txt"
+    if encoded is None:
+        assert not sales_file.exists()
+        assert wine.program_lines("js.dll") == []
+    else:
+        assert sales_file.read_bytes() == encoded.encode()
+        assert wine.program_lines("js.dll") == ["js.dll kelvor_encode " + name.split("+", 1)[1].rsplit(".", 1)[0]]
+
+
+def test_every_child_program_runs_in_the_install_order_on_64_bit_windows(any_locale_wine, fresh_folder):
+    wine = any_locale_wine
+    assert wine.install("/s", "x", fresh_folder) == 2
+    lines = wine.sample_lines()
+    assert [line.split(" ", 1)[0][:3] for line in lines[:1]] == ["Ver"]
+    assert [line.split(" ", 1)[0] for line in lines[1:]] == ["VersionCollect.exe", "ZIDuver64.exe"]
+    assert lines[2] == "ZIDuver64.exe " + ICON_ANIMATION_ARGUMENTS
+
+
+def test_no_icon_animation_without_the_shortcut_step(wine, fresh_folder):
+    assert wine.install("/s", "x", fresh_folder, "0", "0") == 2  # form A, worker parameter 0
+    assert wine.program_lines("ZIDuver64.exe") == [] and wine.program_lines("ZIDuver.exe") == []
+    assert len(wine.program_lines("VersionCollect.exe")) == 1
+
+
+def test_the_32_bit_icon_animation_program_runs_on_32_bit_windows(wine32, request):
+    folder = "C:\\e2e\\" + request.node.name
+    shutil.rmtree(wine32.unix_path(folder), ignore_errors=True)
+    try:
+        assert wine32.install("/s", "x", folder) == 2
+        assert wine32.program_lines("ZIDuver.exe") == ["ZIDuver.exe " + ICON_ANIMATION_ARGUMENTS]
+        assert wine32.program_lines("ZIDuver64.exe") == []
+    finally:
+        shutil.rmtree(wine32.unix_path(folder), ignore_errors=True)
