@@ -1,0 +1,197 @@
+// The quit question and the message box, each shown modally on a thread of its
+// own as a page would show it; the test thread finds the dialog, looks at it
+// and answers it by posting clicks, then checks what the modal call returned.
+
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/app_module.h"
+#include "tests/check.h"
+#include "wizard/common_dlg.h"
+#include "wizard/message_dialog_layout.h"
+#include "wizard/quit_dlg.h"
+
+namespace {
+
+// Runs a dialog's DoModal on a new thread and waits until its window is shown
+// (a modal dialog shows itself after WM_INITDIALOG).
+class ModalRun {
+public:
+    template <class TDialog, class... Args>
+    void Start(Args... args) {
+        thread = std::thread([this, args...] {
+            threadId = GetCurrentThreadId();
+            TDialog dialog(args...);
+            result = dialog.DoModal(nullptr);
+        });
+        for (int i = 0; i < 2000 && !(dialog = ShownDialog()); ++i) Sleep(10);
+    }
+    INT_PTR Finish() {
+        thread.join();
+        return result;
+    }
+    HWND dialog = nullptr;
+
+private:
+    static BOOL CALLBACK TakeVisibleWindow(HWND window, LPARAM out) {
+        if (!IsWindowVisible(window)) return TRUE;
+        *reinterpret_cast<HWND*>(out) = window;
+        return FALSE;
+    }
+    HWND ShownDialog() const {
+        if (!threadId) return nullptr;
+        HWND found = nullptr;
+        EnumThreadWindows(threadId, TakeVisibleWindow, reinterpret_cast<LPARAM>(&found));
+        return found;
+    }
+
+    std::thread thread;
+    std::atomic<DWORD> threadId{0};
+    INT_PTR result = -1;
+};
+
+struct Child {
+    std::wstring className;
+    std::wstring name;
+    int id;
+    RECT rect;  // in the dialog's client coordinates
+};
+
+std::vector<Child> ChildrenOf(HWND dialog) {
+    std::vector<Child> children;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t className[64] = {}, name[256] = {};
+        GetClassNameW(child, className, 64);
+        GetWindowTextW(child, name, 256);
+        RECT rect;
+        GetWindowRect(child, &rect);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+        children.push_back({className, name, GetDlgCtrlID(child), rect});
+    }
+    return children;
+}
+
+int CountButtons(const std::vector<Child>& children) {
+    int count = 0;
+    for (const Child& child : children) count += child.className == L"KelvorPngButton";
+    return count;
+}
+
+const Child* FindChild(const std::vector<Child>& children, int id) {
+    for (const Child& child : children)
+        if (child.id == id) return &child;
+    return nullptr;
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// A real press and release on a button, as the mouse would deliver them.
+void ClickButton(HWND dialog, int id) {
+    HWND button = GetDlgItem(dialog, id);
+    PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+}
+
+// What must not end a dialog: the keyboard's and the system's ways out, and a
+// notification with a non-zero wParam. Posted ahead of the real answer, so an
+// early end would show as a different result.
+void PostIgnoredWaysOut(HWND dialog) {
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
+    PostMessageW(dialog, WM_LBUTTONUP, 1, kQuitButtonId);
+    PostMessageW(dialog, WM_LBUTTONUP, MK_LBUTTON, kContinueButtonId);
+}
+
+void Init() { appModule.Init(GetModuleHandleW(nullptr)); }
+
+}  // namespace
+
+TEST(MessageBoxAnswersYesNoAndOkFromItsButtons) {
+    Init();
+    enum How { kPostedNotification, kMouse };
+    struct Case { int line; int mode; How how; int buttonId; INT_PTR result; };
+    const Case cases[] = {
+        {__LINE__, kYesNoMode, kPostedNotification, 1, 6},
+        {__LINE__, kYesNoMode, kPostedNotification, 2, 7},
+        {__LINE__, kYesNoMode, kMouse, 1, 6},
+        {__LINE__, kYesNoMode, kMouse, 2, 7},
+        {__LINE__, 0, kMouse, 1, 6},
+        {__LINE__, 0, kPostedNotification, 1, 6},
+    };
+    for (const Case& c : cases) {
+        ModalRun run;
+        run.Start<CCommonDlg>(L"文件夹已经存在\n是否覆盖原有内容", c.mode);
+        CHECK_AT(c.line, run.dialog != nullptr);
+        if (!run.dialog) continue;
+        CHECK_AT(c.line, GetPropW(run.dialog, kCommonDialogProperty) == run.dialog);
+        PostIgnoredWaysOut(run.dialog);
+        if (c.how == kMouse)
+            ClickButton(run.dialog, c.buttonId);
+        else
+            PostMessageW(run.dialog, WM_LBUTTONUP, 0, c.buttonId);
+        CHECK_AT(c.line, run.Finish() == c.result);
+    }
+}
+
+TEST(MessageBoxLaysOutItsLabelAndOneOrTwoButtons) {
+    Init();
+    struct Case { int line; int mode; int buttons; RECT first; };
+    const Case cases[] = {
+        {__LINE__, kYesNoMode, 2, {70, 100, 142, 126}},
+        {__LINE__, 0, 1, {114, 100, 186, 126}},
+    };
+    const wchar_t* text = L"磁盘空间不够\n请选择其它安装路径\n确保磁盘有42M的空间";
+    for (const Case& c : cases) {
+        ModalRun run;
+        run.Start<CCommonDlg>(text, c.mode);
+        CHECK_AT(c.line, run.dialog != nullptr);
+        if (!run.dialog) continue;
+        RECT client;
+        GetClientRect(run.dialog, &client);
+        CHECK_AT(c.line, client.right == 300 && client.bottom == 150);
+        const std::vector<Child> children = ChildrenOf(run.dialog);
+        CHECK_AT(c.line, CountButtons(children) == c.buttons);
+        const Child* label = FindChild(children, kMessageLabelId);
+        CHECK_AT(c.line, label && label->className == L"Static" && label->name == text);
+        CHECK_AT(c.line, label && SameRect(label->rect, {30, 25, 270, 90}));
+        const Child* first = FindChild(children, 1);
+        CHECK_AT(c.line, first && first->name == L"continue" && SameRect(first->rect, c.first));
+        CHECK_AT(c.line, (FindChild(children, 2) != nullptr) == (c.buttons == 2));
+        PostMessageW(run.dialog, WM_LBUTTONUP, 0, kQuitButtonId);  // an OK-only box has no "no"
+        PostMessageW(run.dialog, WM_LBUTTONUP, 0, kContinueButtonId);
+        CHECK_AT(c.line, run.Finish() == (c.buttons == 2 ? 7 : 6));
+    }
+}
+
+TEST(QuitQuestionGoesOnOrConfirmsTheCancelAndCarriesNoProperty) {
+    Init();
+    struct Case { int line; int buttonId; INT_PTR result; };
+    const Case cases[] = {
+        {__LINE__, 1, 1},
+        {__LINE__, 2, 2},  // the reporter is not in this program: the event is skipped, the answer stands
+    };
+    for (const Case& c : cases) {
+        ModalRun run;
+        run.Start<CQuitDlg>();
+        CHECK_AT(c.line, run.dialog != nullptr);
+        if (!run.dialog) continue;
+        CHECK_AT(c.line, GetPropW(run.dialog, kCommonDialogProperty) == nullptr);
+        const std::vector<Child> children = ChildrenOf(run.dialog);
+        CHECK_AT(c.line, CountButtons(children) == 2);
+        const Child* first = FindChild(children, 1);
+        const Child* second = FindChild(children, 2);
+        CHECK_AT(c.line, first && first->name == L"continue" && SameRect(first->rect, {70, 80, 142, 106}));
+        CHECK_AT(c.line, second && second->name == L"quit" && SameRect(second->rect, {160, 80, 232, 106}));
+        PostIgnoredWaysOut(run.dialog);
+        ClickButton(run.dialog, c.buttonId);
+        CHECK_AT(c.line, run.Finish() == c.result);
+    }
+}
