@@ -166,6 +166,8 @@ def fresh_folder(wine, request):
     unix = wine.unix_path(folder)
     shutil.rmtree(unix, ignore_errors=True)
     yield folder
+    # A test that made a file immutable and failed midway must not leave it behind.
+    subprocess.run(["chattr", "-R", "-i", str(unix)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     shutil.rmtree(unix, ignore_errors=True)
 
 
