@@ -19,6 +19,8 @@
 #include "ui/skin_style.h"
 #include "ui/text_button.h"
 #include "ui/window_effects.h"
+#include "wizard/common_dlg.h"
+#include "wizard/quit_dlg.h"
 
 namespace {
 
@@ -154,28 +156,21 @@ private:
     CMyNormalTextButton refresh;
 };
 
-// The quit dialog: its panel picture (not premultiplied, on black) and two buttons.
-class QuitGallery : public PicturePanel<QuitGallery> {
-public:
-    enum { IDD = 100 };
-    void Build() {
-        pictureNumber = 215;
-        MoveWindow(870, 410, 300, 150, FALSE);
-        SetCutCornerRegion(hwnd, kMessageDialogOutline);
-        goOn.Create(hwnd, {60, 100, 132, 126}, L"continue", kButtonStyle, 0, 1, 217);
-        quit.Create(hwnd, {168, 100, 240, 126}, L"quit", kButtonStyle, 0, 2, 216);
-    }
-
-private:
-    CPngButton goOn, quit;
-};
-
 template <class T>
 void Show(T& window) {
     window.Create(nullptr);
     window.Build();
     window.ShowWindow(SW_SHOWNA);
     window.UpdateWindow();
+}
+
+// The wizard's own dialogs, shown modelessly at a fixed place instead of centred.
+template <class T>
+void ShowAt(T& dialog, int x, int y) {
+    dialog.Create(nullptr);
+    dialog.SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    dialog.ShowWindow(SW_SHOWNA);
+    dialog.UpdateWindow();
 }
 
 }  // namespace
@@ -186,12 +181,16 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     ProgressGallery progress;
     SetupGallery setup;
     WebGallery web;
-    QuitGallery quit;
+    CQuitDlg quit;
+    CCommonDlg question(L"安装程序检测到凯沃正在运行\n是否关闭程序继续安装？", 4);
+    CCommonDlg notice(L"磁盘空间不够\n请选择其它安装路径\n确保磁盘有42M的空间", 0);
     Show(welcome);
     Show(progress);
     Show(setup);
     Show(web);
-    Show(quit);
+    ShowAt(quit, 870, 410);
+    ShowAt(question, 870, 570);
+    ShowAt(notice, 870, 730);
 
     const DWORD end = GetTickCount() + 60000;
     bool announced = false;
