@@ -133,7 +133,8 @@ std::wstring QuoteArgument(const std::wstring& argument) {
 int RunAndReport(int argc, wchar_t** argv) {
     std::wstring commandLine = QuoteArgument(argv[2]);
     for (int i = 3; i < argc; ++i) commandLine += L" " + QuoteArgument(argv[i]);
-    STARTUPINFOW startup = {sizeof(startup)};
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
     if (!CreateProcessW(argv[2], &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &process)) {
