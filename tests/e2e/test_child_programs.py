@@ -104,7 +104,9 @@ def test_sales_id_of_the_installer_file_name_is_encoded_into_the_config_folder(w
 def test_every_child_program_runs_in_the_install_order_on_64_bit_windows(any_locale_wine, fresh_folder):
     wine = any_locale_wine
     assert wine.install("/s", "x", fresh_folder) == 2
-    lines = wine.sample_lines()
+    # The client this form starts at the very end logs whenever it gets going,
+    # possibly after the installer has ended; its start is checked on its own.
+    lines = [line for line in wine.sample_lines() if not line.startswith("kelvor.exe ")]
     assert [line.split(" ", 1)[0][:3] for line in lines[:1]] == ["Ver"]
     assert [line.split(" ", 1)[0] for line in lines[1:]] == ["VersionCollect.exe", "ZIDuver64.exe"]
     assert lines[2] == "ZIDuver64.exe " + ICON_ANIMATION_ARGUMENTS
