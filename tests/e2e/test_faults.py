@@ -73,7 +73,8 @@ def small_drive(wine):
     link.symlink_to(mount)
     yield mount
     link.unlink(missing_ok=True)
-    subprocess.run(["umount", str(mount)])
+    # The wineserver may still hold the drive open: detach it lazily.
+    subprocess.run(["umount", "-l", str(mount)])
 
 
 def test_running_out_of_space_ends_the_install_and_a_rerun_with_space_completes(wine, small_drive):
