@@ -27,6 +27,7 @@ add_library(kelvor_core STATIC
     app/resolve_install_dir.cpp
     ${KELVOR_UI_WINDOWS_SOURCES}
     wizard/message_dialog_panel.cpp wizard/common_dlg.cpp wizard/quit_dlg.cpp
+    wizard/progress_listeners.cpp
 )
 target_include_directories(kelvor_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(kelvor_core PUBLIC ${KELVOR_WINDOWS_DEFINITIONS})
