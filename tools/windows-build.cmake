@@ -5,7 +5,9 @@ set(KELVOR_PAYLOAD_DIR "" CACHE PATH "Client folder to build the payload from (d
 set(KELVOR_WINDOWS_DEFINITIONS UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601
     KELVOR_SITE_HOST="${KELVOR_SITE_HOST}")
 # One file that needs only system DLLs: the C++ runtime and threads are linked in.
-set(KELVOR_STATIC_LINK -static -static-libgcc -static-libstdc++)
+# No link time stamp either, so that every program embedded in installer.exe
+# is the same file in every build of one commit.
+set(KELVOR_STATIC_LINK -static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp)
 
 enable_language(RC)
 add_subdirectory(samples)
