@@ -17,3 +17,6 @@ bash tools/fuzz.sh 10
 cmake --preset windows >/dev/null
 cmake --build --preset windows
 ctest --preset windows
+
+# Two clean builds of this commit in different folders give the same installer.exe.
+bash tools/check-reproducible.sh

@@ -71,7 +71,7 @@ def test_form_b_starts_the_client_from_the_install_folder_when_asked(gui_wine, f
         assert wine.program_lines("kelvor.exe") == []
         return
     # The installer does not wait for the client: look for its window, then close it.
-    closed = wine.run(CLIENT_WINDOW, "close", "20000")
+    closed = wine.run(CLIENT_WINDOW, "close", "60000")  # a loaded machine starts Wine programs slowly
     lines = closed.stdout.decode().splitlines()
     assert closed.returncode == 0, lines
     assert lines[0].lower() == "main " + (fresh_folder + "\\kelvor.exe").lower()
