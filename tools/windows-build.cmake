@@ -51,3 +51,8 @@ set_source_files_properties(resources/installer.rc PROPERTIES
 
 add_subdirectory(tests/windows)
 add_subdirectory(tests/e2e)
+
+option(KELVOR_BENCH "Build the payload-step timing program of bench/" OFF)
+if(KELVOR_BENCH)
+  add_subdirectory(bench)
+endif()
