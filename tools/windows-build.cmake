@@ -23,6 +23,7 @@ add_library(kelvor_core STATIC
     engine/install_worker.cpp
     engine/previous_install.cpp
     engine/registry_registration.cpp
+    engine/running_client.cpp
     engine/shortcuts.cpp
     engine/uninstall_data_file.cpp
     app/command_line_install.cpp
@@ -30,6 +31,7 @@ add_library(kelvor_core STATIC
     ${KELVOR_UI_WINDOWS_SOURCES}
     wizard/message_dialog_panel.cpp wizard/common_dlg.cpp wizard/quit_dlg.cpp
     wizard/progress_listeners.cpp
+    wizard/wizard_messages.cpp
 )
 target_include_directories(kelvor_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(kelvor_core PUBLIC ${KELVOR_WINDOWS_DEFINITIONS})
