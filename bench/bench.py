@@ -221,6 +221,13 @@ def main():
     parser.add_argument("--rounds", type=int, default=7)
     args = parser.parse_args()
     WORK.mkdir(parents=True, exist_ok=True)
+    subprocess.run(["bash", ROOT / "tools" / "ensure-setup.sh"], check=True)
+    if not shutil.which("makensis"):  # only the bench needs NSIS
+        subprocess.run(["apt-get", "install", "-y", "-qq", "nsis"], check=True,
+                       env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
+    if not (ROOT / "build" / "windows" / "sample-programs").is_dir():
+        subprocess.run(["cmake", "--preset", "windows"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(["cmake", "--build", "--preset", "windows"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
     results = {size: measure(size, args.rounds) for size in args.sizes}
     report(results, args.rounds)
 
