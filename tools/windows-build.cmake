@@ -31,6 +31,7 @@ add_library(kelvor_core STATIC
     ${KELVOR_UI_WINDOWS_SOURCES}
     wizard/message_dialog_panel.cpp wizard/common_dlg.cpp wizard/quit_dlg.cpp
     wizard/progress_listeners.cpp
+    wizard/program_icon.cpp wizard/third_main_dlg.cpp wizard/finish_dlg.cpp
     wizard/wizard_messages.cpp
 )
 target_include_directories(kelvor_core PUBLIC ${CMAKE_SOURCE_DIR})
