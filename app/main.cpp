@@ -9,21 +9,11 @@
 #include "app/command_line_install.h"
 #include "manifest/install_manifest.h"
 #include "platform/app_module.h"
+#include "platform/dll_search.h"
 
 namespace {
 
 constexpr int kEntryPointExitCode = 2;
-
-// A DLL planted next to the downloaded installer must never load: before
-// anything else loads a DLL, only the system folder is searched.
-void RestrictDllSearchToSystemFolder() {
-    using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
-    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-    auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesFn>(
-        reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
-    if (setDefault && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) return;
-    SetDllDirectoryW(L"");  // older systems: at least the current directory is no longer searched
-}
 
 // The common controls library is loaded at run time, after the search path is restricted.
 void InitCommonControlClasses() {

@@ -9,6 +9,7 @@
 #include "engine/previous_install.h"
 #include "engine/registry_registration.h"
 #include "engine/shortcuts.h"
+#include "engine/stale_files.h"
 #include "engine/uninstall_data_file.h"
 #include "manifest/install_manifest.h"
 #include "platform/code_page.h"
@@ -31,43 +32,6 @@ bool AcceptInstallFolder(char* folder, const char* nativeForm) {
     NarrowToWide(nativeForm, shown, kPathSize);
     AppendLogLine(shown, blank ? ERROR_INVALID_NAME : ERROR_FILENAME_EXCED_RANGE);
     return false;
-}
-
-// True when a folder of entry below the install folder is a junction or
-// symbolic link: a file is never deleted through a link.
-bool EntryCrossesLink(const char* folder, const char* entry) {
-    char prefix[kPathSize];
-    for (size_t k = 0; entry[k]; ++k) {
-        if (entry[k] != '/' || k == 0) continue;
-        char part[kPathSize] = {};
-        memcpy(part, entry, k);
-        wchar_t widePrefix[kPathSize];
-        if (!JoinInstallPath(prefix, folder, part, false) || !NarrowToWide(prefix, widePrefix, kPathSize)) {
-            return true;
-        }
-        if (IsLink(widePrefix)) return true;
-    }
-    return false;
-}
-
-void RemoveStaleFiles(const char* folder) {
-    const auto& list = installManifest.staleFiles;
-    for (int i = 0; i < list.count; ++i) {
-        const char* entry = list.entries[i];
-        if (entry[0] == '/') ++entry;
-        char path[kPathSize];
-        wchar_t widePath[kPathSize];
-        if (!JoinInstallPath(path, folder, entry, false) || !NarrowToWide(path, widePath, kPathSize)) continue;
-        const size_t length = wcslen(widePath);
-        if (length > 0 && widePath[length - 1] == L'/') {
-            widePath[length - 1] = L'\0';  // the folder itself, so that a link is seen as one
-            if (EntryCrossesLink(folder, entry)) continue;
-            if (GetFileAttributesW(widePath) != INVALID_FILE_ATTRIBUTES) DeleteFolderTree(widePath);
-        } else {
-            if (EntryCrossesLink(folder, entry)) continue;
-            DeleteFileW(widePath);  // a missing file is no failure worth noting
-        }
-    }
 }
 
 void WritePayload(const char* folder) {

@@ -28,6 +28,14 @@ void RunShellVerb(const wchar_t* verb, const std::wstring& path) {
 
 }  // namespace
 
+const wchar_t kRepairShortcutFile[] = L"修复LSP.lnk";
+
+std::wstring UninstallShortcutFile(const std::wstring& groupName) { return L"卸载 " + groupName + L".lnk"; }
+
+std::wstring PinnedShortcutPath(const std::wstring& quickLaunch, const std::wstring& shortcutFile) {
+    return quickLaunch + L"\\User Pinned\\TaskBar\\" + shortcutFile;
+}
+
 void CreateShellShortcut(const wchar_t* targetPath, const wchar_t* linkPath, const wchar_t* arguments) {
     std::wstring workingFolder = targetPath;
     const size_t slash = workingFolder.rfind(L'\\');
@@ -88,9 +96,9 @@ void CreateStartMenuGroup() {
     CreateDirectoryW(group.c_str(), nullptr);  // an existing group is fine
     const std::wstring folder = InstallFolder();
     CreateShellShortcut(ClientPath().c_str(), (group + L"\\" + ShortcutFileName()).c_str(), L"-e=4");
-    CreateShellShortcut((folder + L"\\UninstallLsp.exe").c_str(), (group + L"\\修复LSP.lnk").c_str(), nullptr);
+    CreateShellShortcut((folder + L"\\UninstallLsp.exe").c_str(), (group + L"\\" + kRepairShortcutFile).c_str(), nullptr);
     CreateShellShortcut((folder + L"\\" + Wide(installManifest.uninstallProgram)).c_str(),
-                        (group + L"\\卸载 " + groupName + L".lnk").c_str(), nullptr);
+                        (group + L"\\" + UninstallShortcutFile(groupName)).c_str(), nullptr);
 }
 
 void CreateDesktopIcons() {
@@ -99,7 +107,7 @@ void CreateDesktopIcons() {
     const std::wstring quickLaunch = GetSpecialFolderPath(CSIDL_APPDATA);
     if (!quickLaunch.empty()) {
         const std::wstring quickLink = quickLaunch + L"\\" + ShortcutFileName();
-        const std::wstring pinnedLink = quickLaunch + L"\\User Pinned\\TaskBar\\" + ShortcutFileName();
+        const std::wstring pinnedLink = PinnedShortcutPath(quickLaunch, ShortcutFileName());
         if (FileExists(quickLink)) {
             // Left by an earlier installation: unpinned before it is replaced.
             RunShellVerb(L"taskbarunpin", quickLink);

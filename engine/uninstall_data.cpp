@@ -36,6 +36,20 @@ UninstallDataHead ParseUninstallDataHead(const std::string& bytes) {
             FieldText(bytes, kIdentificationFieldSize, kNameFieldSize)};
 }
 
+bool ParseUninstallData(const std::string& bytes, UninstallRecords& records) {
+    constexpr size_t kHeadSize = kIdentificationFieldSize + kNameFieldSize;
+    if (bytes.size() < kHeadSize || (bytes.size() - kHeadSize) % kCommandRecordSize != 0) return false;
+    const UninstallDataHead head = ParseUninstallDataHead(bytes);
+    if (head.identification.empty() || head.name.empty()) return false;
+    records.shortcutFile = head.identification;
+    records.productName = head.name;
+    records.commands.clear();
+    for (size_t offset = kHeadSize; offset < bytes.size(); offset += kCommandRecordSize) {
+        records.commands.push_back(FieldText(bytes, offset, kCommandRecordSize));
+    }
+    return true;
+}
+
 bool IsInnoIdentification(const std::u16string& identification) {
     return identification.compare(0, 4, u"Inno") == 0;
 }

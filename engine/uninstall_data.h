@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "manifest/install_manifest.h"
 
@@ -24,6 +25,18 @@ struct UninstallDataHead {
     std::string name;
 };
 UninstallDataHead ParseUninstallDataHead(const std::string& bytes);
+
+// The whole file as the uninstaller reads it back: the shortcut file name,
+// the product name and the command records, each up to its first NUL.
+struct UninstallRecords {
+    std::string shortcutFile;
+    std::string productName;
+    std::vector<std::string> commands;
+};
+
+// False for bytes not in the layout BuildUninstallData writes: shorter than
+// the two names, a command area that is not whole records, or an empty name.
+bool ParseUninstallData(const std::string& bytes, UninstallRecords& records);
 
 // An Inno Setup log: the converted identification begins with exactly "Inno".
 bool IsInnoIdentification(const std::u16string& identification);

@@ -16,6 +16,7 @@ add_library(kelvor_core STATIC
     ${KELVOR_PORTABLE_SOURCES}
     platform/app_module.cpp
     platform/code_page.cpp
+    platform/dll_search.cpp
     platform/registry.cpp
     engine/child_programs.cpp
     engine/file_primitives.cpp
@@ -25,6 +26,7 @@ add_library(kelvor_core STATIC
     engine/registry_registration.cpp
     engine/running_client.cpp
     engine/shortcuts.cpp
+    engine/stale_files.cpp
     engine/uninstall_data_file.cpp
     app/command_line_install.cpp
     app/resolve_install_dir.cpp

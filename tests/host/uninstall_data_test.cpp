@@ -80,3 +80,34 @@ TEST(RecognisesInnoLogsByTheirFirstFourCharacters) {
     CHECK(!IsInnoIdentification(u"Inn"));
     CHECK(!IsInnoIdentification(u"\u51ef\u6c83.lnk"));
 }
+
+TEST(TheUninstallerReadsBackWhatTheInstallWrote) {
+    UninstallRecords records;
+    CHECK(ParseUninstallData(BuildUninstallData(installManifest), records));
+    CHECK(records.shortcutFile == "\xBF\xAD\xCE\xD6.lnk");
+    CHECK(records.productName == "\xBF\xAD\xCE\xD6");
+    CHECK(records.commands.size() == 5);
+    CHECK(records.commands[0] == "89226557_2014/3.8450.21830");
+    CHECK(records.commands[4] == "ZIDuver64.exe uninstall_icon");
+
+    const std::string full = Field("x.lnk", 64) + Field("n", 128) + std::string(128, 'c');
+    CHECK(ParseUninstallData(full, records) && records.commands == std::vector<std::string>{std::string(128, 'c')});
+}
+
+TEST(DataFilesOutOfTheLayoutAreRefused) {
+    const std::string own = BuildUninstallData(installManifest);
+    struct Case { int line; std::string bytes; bool accepted; };
+    const Case cases[] = {
+        {__LINE__, own.substr(0, 192), true},             // names only, no command records
+        {__LINE__, own.substr(0, 191), false},            // cut inside the product name
+        {__LINE__, own + "x", false},                     // a partial record
+        {__LINE__, own.substr(0, 192 + 127), false},
+        {__LINE__, "", false},
+        {__LINE__, Field("", 64) + own.substr(64), false},   // no shortcut file name
+        {__LINE__, own.substr(0, 64) + Field("", 128) + own.substr(192), false},  // no product name
+    };
+    for (const Case& c : cases) {
+        UninstallRecords records;
+        CHECK_AT(c.line, ParseUninstallData(c.bytes, records) == c.accepted);
+    }
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Removing files of the install folder by their relative entries without ever
+// following a link: the stale-file list before an install, and the
+// uninstaller's removal of what the install wrote.
+
+// Whether a folder of entry below folder (working form, ending in "/") is a
+// junction or symbolic link: a file is never deleted through a link. An entry
+// whose path does not fit counts as crossing one.
+bool EntryCrossesLink(const char* folder, const char* entry);
+
+// Deletes every entry of the stale-file list below folder (working form,
+// ending in "/"): an entry ending in "/" is a folder removed with everything
+// inside, any other a single file; a leading "/" is ignored. Missing entries
+// are skipped; failures are ignored.
+void RemoveStaleFiles(const char* folder);

@@ -1,0 +1,223 @@
+"""The uninstaller "Uninstall.exe" of an installed client: what it removes,
+what it leaves, the commands it runs, and its question, seen from outside
+as a user or another program would."""
+import shutil
+import subprocess
+import time
+
+import pytest
+
+from conftest import BUILD_DIR, PROBE, payload_table
+from test_child_programs import pending_deletions
+from test_install_records import (DESKTOP_LINK, ENTRY, GROUP, PINNED_LINK, PRODUCT, QUICK_LINK, probe, reg_value,
+                                  uninstall_data)
+
+TAG = "89226557_2014/3.8450.21830"
+RUN_KEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Run\\"
+PRODUCT_KEY = "SOFTWARE\\tarbe\\kelvor"
+MAKER_KEY = "SOFTWARE\\tarbe"
+UNINSTALLER = BUILD_DIR / "sample-programs" / "uninstall.exe"
+NOT_REMOVED = 3  # no readable uninstall data
+DECLINED = 2
+
+
+def run_uninstaller(wine, folder, *args, **env):
+    """Runs the installed uninstaller by its Windows path, as the uninstall entry does; its exit code."""
+    result = wine.run(PROBE, "run", folder + "\\Uninstall.exe", *args, **env)
+    return int(result.stdout.decode().split()[-1])
+
+
+def wait_until_gone(path, seconds=20):
+    """The temporary copy deletes the uninstaller in the folder right after the first run has ended.
+    (On disk it keeps the payload entry's name, "uninstall.exe"; Windows names ignore letter case.)"""
+    deadline = time.monotonic() + seconds
+    while path.exists() and time.monotonic() < deadline:
+        time.sleep(0.2)
+    return not path.exists()
+
+
+def has_key(wine, key):
+    return probe(wine, "haskey32", key)[1] == ["1"]
+
+
+@pytest.fixture
+def installed(wine, fresh_folder):
+    """A command-line install with a user's own file in it and the Run value
+    an auto-start install writes."""
+    assert wine.install("/s", "x", fresh_folder) == 2
+    (wine.unix_path(fresh_folder) / "我的笔记.txt").write_text("mine")
+    assert probe(wine, "regset32", RUN_KEY, "kelvor", f'"{fresh_folder}\\kelvor.exe"')[0] == 0
+    wine.clear_sample_log()
+    yield fresh_folder
+    # Other tests expect a command-line install to find no Run value.
+    wine.reg("delete", "HKLM\\" + RUN_KEY.rstrip("\\"), "/v", "kelvor", "/f", "/reg:32")
+
+
+def assert_nothing_removed(wine, folder):
+    unix = wine.unix_path(folder)
+    assert (unix / "kelvor.exe").exists() and (unix / "uninstall.exe").exists()
+    assert has_key(wine, ENTRY) and has_key(wine, PRODUCT_KEY)
+    assert wine.unix_path(DESKTOP_LINK).exists() and wine.unix_path(GROUP).exists()
+    assert wine.program_lines("VersionCollect.exe") == []
+
+
+def test_quiet_uninstall_removes_what_the_install_left_and_keeps_the_users_file(wine, installed):
+    folder = wine.unix_path(installed)
+    assert run_uninstaller(wine, installed, "-s") == 0
+    assert wait_until_gone(folder / "uninstall.exe")
+
+    left = [name for _, name, _ in payload_table() if (folder / name).exists()]
+    assert left == []
+    assert sorted(p.name for p in folder.iterdir()) == ["我的笔记.txt"]  # its folder stays with it
+    for path in (GROUP, QUICK_LINK, PINNED_LINK, DESKTOP_LINK):
+        assert not wine.unix_path(path).exists(), path
+    for key in (ENTRY, PRODUCT_KEY, MAKER_KEY):  # the maker's key held nothing else
+        assert not has_key(wine, key), key
+    assert reg_value(wine, RUN_KEY, "kelvor") is None
+
+    # Record 0 is reported as the uninstall event, records 1 to 4 run from the folder.
+    assert [line.split(" ", 1)[1] for line in wine.reporter_lines()] == [TAG + " uninstall"]
+    assert wine.payload_program_lines() == [f"VersionCollect.exe {TAG} uninstall", "ZIDuver.exe uninstall_icon",
+                                            "ZIDuver64.exe uninstall_icon"]
+    # The temporary copy that did the work goes at the next restart.
+    copies = [line for line in pending_deletions(wine) if "\\Kun" in line and line.endswith(".tmp")]
+    assert copies, pending_deletions(wine)
+
+
+def test_a_run_value_of_another_folder_and_other_products_of_the_maker_stay(wine, installed):
+    other = '"C:\\elsewhere\\kelvor.exe"'
+    assert probe(wine, "regset32", RUN_KEY, "kelvor", other)[0] == 0
+    assert probe(wine, "regset32", MAKER_KEY + "\\other", "path", "x")[0] == 0
+    try:
+        assert run_uninstaller(wine, installed, "-s") == 0
+        assert reg_value(wine, RUN_KEY, "kelvor")[2] == other
+        assert has_key(wine, MAKER_KEY + "\\other") and not has_key(wine, PRODUCT_KEY)
+    finally:
+        probe(wine, "regdel32", MAKER_KEY + "\\other")
+
+
+def test_a_reinstall_after_the_uninstall_installs_completely(wine, installed):
+    assert run_uninstaller(wine, installed, "-s") == 0
+    assert wait_until_gone(wine.unix_path(installed) / "uninstall.exe")
+    assert wine.install("/s", "x", installed) == 2
+    folder = wine.unix_path(installed)
+    for index, name, source in payload_table():
+        expected = source.read_bytes() if source else b""
+        assert (folder / name).read_bytes() == expected, name
+    assert (folder / "uninstall.dat").read_bytes() == uninstall_data()
+    assert has_key(wine, ENTRY) and wine.unix_path(GROUP + "\\卸载 凯沃.lnk").exists()
+
+
+@pytest.mark.parametrize("data_file", ["missing", "restored"])
+def test_a_second_quiet_uninstall_is_harmless(wine, installed, data_file):
+    assert run_uninstaller(wine, installed, "-s") == 0
+    folder = wine.unix_path(installed)
+    assert wait_until_gone(folder / "uninstall.exe")
+    shutil.copyfile(UNINSTALLER, folder / "uninstall.exe")  # as if the user had kept a copy
+    if data_file == "restored":
+        (folder / "uninstall.dat").write_bytes(uninstall_data())
+    wine.clear_install_log()
+
+    code = run_uninstaller(wine, installed, "-s")
+    if data_file == "missing":
+        assert code == NOT_REMOVED
+        assert f"{installed}\\uninstall.dat" in wine.install_log().decode("gbk")
+        assert (folder / "uninstall.exe").exists()
+    else:
+        assert code == 0  # nothing left to remove is no failure
+        assert wait_until_gone(folder / "uninstall.exe")
+    assert (folder / "我的笔记.txt").read_text() == "mine"
+
+
+def data_file_with(field_texts):
+    """An uninstall.dat in the install's layout with some fields replaced."""
+    data = bytearray(uninstall_data())
+    for offset, text in field_texts.items():
+        size = 64 if offset == 0 else 128
+        data[offset:offset + size] = text.encode("gbk").ljust(size, b"\0")
+    return bytes(data)
+
+
+@pytest.mark.parametrize("data", [
+    None,                                                  # missing
+    uninstall_data()[:100],                                # cut inside the product name
+    uninstall_data() + b"x",                               # a partial record
+    data_file_with({0: "..\\..\\victim.lnk"}),             # a shortcut outside the desktop
+    data_file_with({64: "..\\..\\SOFTWARE"}),              # a product name that is a path
+    data_file_with({320: "..\\evil.exe uninstall"}),       # a program outside the install folder
+], ids=["missing", "short", "partial-record", "shortcut-path", "product-path", "command-path"])
+def test_a_missing_or_malformed_data_file_removes_nothing(wine, installed, data):
+    path = wine.unix_path(installed) / "uninstall.dat"
+    if data is None:
+        path.unlink()
+    else:
+        path.write_bytes(data)
+    assert run_uninstaller(wine, installed, "-s") == NOT_REMOVED
+    assert_nothing_removed(wine, installed)
+
+
+def find_visible_window(display, seconds=30):
+    """The first visible top-level window on the display with a size, as (x, y, width, height)."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ""], env={"DISPLAY": display},
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout.split()
+        for window in found:
+            geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env={"DISPLAY": display},
+                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+            values = dict(line.split("=", 1) for line in geometry.split())
+            if values.get("WIDTH") == "300" and values.get("HEIGHT") == "150":
+                return int(values["X"]), int(values["Y"])
+        time.sleep(0.3)
+    return None
+
+
+def test_the_question_comes_first_and_no_removes_nothing(gui_wine, fresh_folder):
+    wine = gui_wine
+    assert wine.install("/s", "x", fresh_folder) == 2
+    wine.clear_sample_log()
+    display = wine.base_env["DISPLAY"]
+    uninstaller = subprocess.Popen(["wine", fresh_folder + "\\Uninstall.exe"], env=wine.env(),
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        at = find_visible_window(display)
+        assert at, "no question"
+        time.sleep(1)  # the panel and its buttons paint
+        shot = BUILD_DIR / "uninstaller-question.png"
+        subprocess.run(["import", "-display", display, "-window", "root", str(shot)], check=True,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+        # 否 is the second button of the two-button layout, 160..232 x 100..126 in the dialog.
+        subprocess.run(["xdotool", "mousemove", str(at[0] + 196), str(at[1] + 113), "click", "1"],
+                       env={"DISPLAY": display}, check=True)
+        assert uninstaller.wait(timeout=60) == DECLINED
+    finally:
+        if uninstaller.poll() is None:
+            uninstaller.kill()
+    assert_nothing_removed(wine, fresh_folder)
+
+
+def test_a_running_client_is_closed_before_anything_is_removed(gui_wine, fresh_folder):
+    wine = gui_wine
+    assert wine.install("/s", "x", fresh_folder) == 2
+    client = subprocess.Popen(["wine", fresh_folder + "\\kelvor.exe"],
+                              env=wine.env(KELVOR_SAMPLE_CLIENT_LIFETIME_MS="0"), stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        assert find_client_window(wine), "the client did not start"
+        assert run_uninstaller(wine, fresh_folder, "-s") == 0
+        assert client.wait(timeout=30) == 0  # it left on the close request
+        assert wait_until_gone(wine.unix_path(fresh_folder) / "kelvor.exe")
+    finally:
+        if client.poll() is None:
+            client.kill()
+
+
+def find_client_window(wine):
+    """Waits for the client's marked main window, without closing it."""
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline:
+        if any(line.startswith("kelvor.exe") for line in wine.sample_lines()):
+            time.sleep(1)  # its window follows its log line
+            return True
+        time.sleep(0.2)
+    return False

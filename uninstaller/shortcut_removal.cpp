@@ -1,0 +1,57 @@
+#include "uninstaller/shortcut_removal.h"
+
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include "engine/shortcuts.h"
+
+namespace {
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void RemoveFile(const std::wstring& path, RemovalOutcome& outcome) {
+    if (DeleteFileW(path.c_str())) return;
+    const DWORD error = GetLastError();
+    if (!IsAlreadyGone(error)) outcome.Fail(path, error);
+}
+
+// The install pinned through the Quick Launch shortcut; the shell is asked to
+// unpin both it and the pinned copy before the files go.
+void Unpin(const std::wstring& path) {
+    if (Exists(path)) ShellExecuteW(nullptr, L"taskbarunpin", path.c_str(), nullptr, nullptr, SW_HIDE);
+}
+
+void RemoveTaskbarShortcuts(const std::wstring& shortcutFile, RemovalOutcome& outcome) {
+    const std::wstring quickLaunch = GetSpecialFolderPath(CSIDL_APPDATA);
+    if (quickLaunch.empty()) return;
+    const std::wstring quickLink = quickLaunch + L"\\" + shortcutFile;
+    const std::wstring pinnedLink = PinnedShortcutPath(quickLaunch, shortcutFile);
+    Unpin(quickLink);
+    Unpin(pinnedLink);
+    RemoveFile(quickLink, outcome);
+    RemoveFile(pinnedLink, outcome);
+}
+
+// The group folder goes only when it is empty: a shortcut the user put there stays.
+void RemoveStartMenuGroup(const std::wstring& shortcutFile, const std::wstring& groupName,
+                          RemovalOutcome& outcome) {
+    const std::wstring programs = GetSpecialFolderPath(CSIDL_COMMON_PROGRAMS);
+    if (programs.empty()) return;
+    const std::wstring group = programs + L"\\" + groupName;
+    for (const std::wstring& name : {shortcutFile, std::wstring(kRepairShortcutFile), UninstallShortcutFile(groupName)}) {
+        RemoveFile(group + L"\\" + name, outcome);
+    }
+    RemoveDirectoryW(group.c_str());
+}
+
+}  // namespace
+
+void RemoveShortcuts(const std::wstring& shortcutFile, const std::wstring& groupName, RemovalOutcome& outcome) {
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    RemoveStartMenuGroup(shortcutFile, groupName, outcome);
+    RemoveTaskbarShortcuts(shortcutFile, outcome);
+    const std::wstring desktop = GetSpecialFolderPath(CSIDL_COMMON_DESKTOPDIRECTORY);
+    if (!desktop.empty()) RemoveFile(desktop + L"\\" + shortcutFile, outcome);
+    if (SUCCEEDED(com)) CoUninitialize();
+}

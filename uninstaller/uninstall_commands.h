@@ -1,0 +1,14 @@
+#pragma once
+// The uninstall's own events and commands, as "uninstall.dat" records them.
+
+#include <string>
+#include <vector>
+
+// Reports the statistics tag of record 0 as the uninstall event
+// ("<tag> uninstall") through the statistics reporter this program carries.
+void ReportUninstallEvent(const std::string& statsTag);
+
+// Runs each command record as a command line relative to the install folder
+// (quoted program path, then its arguments), waiting a bounded time for each;
+// a program that does not start is skipped.
+void RunUninstallCommands(const std::wstring& installFolder, const std::vector<std::string>& commands);
