@@ -148,6 +148,7 @@ bool ValuesNeverFall(const std::vector<Notice>& notices) {
 // centred on the 1280 x 1024 screen (its owner is gone).
 constexpr int kPageLeft = (1280 - 550) / 2;
 constexpr int kPageTop = (1024 - 400) / 2;
+constexpr int kBarMiddle = 347;
 
 bool IsFillGreen(COLORREF colour) { return GetGValue(colour) > 150 && GetRValue(colour) < 120; }
 
@@ -165,6 +166,7 @@ TEST(ProgressPageHoldsAt94UntilTheInstallIsDoneThenFinishes) {
     const std::wstring record = FreshFile(folder / L"record.txt");
     const std::wstring shots = folder / L"shot";
     FreshFile(shots + L"-hold.bmp");
+    FreshFile(shots + L"-finish.bmp");
     const int code =
         RunChild(L"progress " + Quoted(installDir) + L" " + Quoted(record) + L" " + Quoted(shots));
     CHECK(code == 0);
@@ -192,17 +194,28 @@ TEST(ProgressPageHoldsAt94UntilTheInstallIsDoneThenFinishes) {
     CHECK(sampleLog.ClientStarted());
     CHECK(DeleteClientFile(installDir + L"\\kelvor.exe"));
 
-    // At the hold the fill is drawn from the left end and the right end cap is hidden.
-    const std::wstring hold = shots + L"-hold.bmp";
-    COLORREF fill = 0, endCap = 0;
-    CHECK(BmpPixel(hold.c_str(), kPageLeft + 40, kPageTop + 347, fill));
-    CHECK(BmpPixel(hold.c_str(), kPageLeft + 521, kPageTop + 347, endCap));
-    CHECK(IsFillGreen(fill));
-    CHECK(!IsFillGreen(endCap));
-    const wchar_t* keep = _wgetenv(L"KELVOR_KEEP_SHOTS");
-    if (keep) {
-        CopyFileW(hold.c_str(), (std::wstring(keep) + L"-hold.bmp").c_str(), FALSE);
-        CopyFileW((shots + L"-finish.bmp").c_str(), (std::wstring(keep) + L"-finish.bmp").c_str(), FALSE);
+    // The bar in the pictures of the hold and of the finish notice (the faded
+    // page stays on an Xvfb screen without a compositor): at the hold the fill
+    // ends before the track does and the end cap is hidden; complete, the fill
+    // reaches the end cap, which shows.
+    struct Pixel { int line; const wchar_t* shot; int x; bool green; };
+    const Pixel pixels[] = {
+        {__LINE__, L"-hold.bmp", 40, true},
+        {__LINE__, L"-hold.bmp", 515, false},
+        {__LINE__, L"-hold.bmp", 521, false},
+        {__LINE__, L"-finish.bmp", 40, true},
+        {__LINE__, L"-finish.bmp", 515, true},
+        {__LINE__, L"-finish.bmp", 521, true},
+    };
+    for (const Pixel& p : pixels) {
+        COLORREF colour = 0;
+        CHECK_AT(p.line, BmpPixel((shots + p.shot).c_str(), kPageLeft + p.x, kPageTop + kBarMiddle, colour));
+        CHECK_AT(p.line, IsFillGreen(colour) == p.green);
+    }
+    // KELVOR_KEEP_SHOTS=<Windows path prefix> keeps both pictures for people to look at.
+    if (const wchar_t* keep = _wgetenv(L"KELVOR_KEEP_SHOTS")) {
+        for (const wchar_t* shot : {L"-hold.bmp", L"-finish.bmp"})
+            CopyFileW((shots + shot).c_str(), (std::wstring(keep) + shot).c_str(), FALSE);
     }
 }
 
