@@ -34,12 +34,6 @@ bool EntryPath(const char* folder, const std::string& entry, std::wstring& path)
     return true;
 }
 
-void RemoveFile(const std::wstring& path, RemovalOutcome& outcome) {
-    if (DeleteFileW(path.c_str())) return;
-    const DWORD error = GetLastError();
-    if (!IsAlreadyGone(error)) outcome.Fail(path, error);
-}
-
 // A folder that still holds something (the user's) stays, and that is no failure.
 void RemoveFolderWhenEmpty(const std::wstring& path, RemovalOutcome& outcome) {
     if (IsLink(path.c_str()) || RemoveDirectoryW(path.c_str())) return;
@@ -74,7 +68,7 @@ void RemoveInstalledFiles(const std::wstring& installFolder, const std::wstring&
     for (const std::string& entry : files) {
         std::wstring path;
         if (!EntryPath(folder, entry, path) || EntryCrossesLink(folder, entry.c_str())) continue;
-        if (!SamePath(path, uninstallerProgram)) RemoveFile(path, outcome);
+        if (!SamePath(path, uninstallerProgram)) DeleteFileReported(path, outcome);
     }
     RemoveStaleFiles(folder);
     CheckStaleFilesGone(folder, uninstallerProgram, outcome);

@@ -18,3 +18,6 @@ private:
 
 // Deleting something that is already gone is no failure.
 bool IsAlreadyGone(DWORD error);
+
+// Deletes one file; a file that is still there afterwards is reported.
+void DeleteFileReported(const std::wstring& path, RemovalOutcome& outcome);

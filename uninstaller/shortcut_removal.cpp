@@ -10,12 +10,6 @@ namespace {
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-void RemoveFile(const std::wstring& path, RemovalOutcome& outcome) {
-    if (DeleteFileW(path.c_str())) return;
-    const DWORD error = GetLastError();
-    if (!IsAlreadyGone(error)) outcome.Fail(path, error);
-}
-
 // The install pinned through the Quick Launch shortcut; the shell is asked to
 // unpin both it and the pinned copy before the files go.
 void Unpin(const std::wstring& path) {
@@ -29,8 +23,8 @@ void RemoveTaskbarShortcuts(const std::wstring& shortcutFile, RemovalOutcome& ou
     const std::wstring pinnedLink = PinnedShortcutPath(quickLaunch, shortcutFile);
     Unpin(quickLink);
     Unpin(pinnedLink);
-    RemoveFile(quickLink, outcome);
-    RemoveFile(pinnedLink, outcome);
+    DeleteFileReported(quickLink, outcome);
+    DeleteFileReported(pinnedLink, outcome);
 }
 
 // The group folder goes only when it is empty: a shortcut the user put there stays.
@@ -40,7 +34,7 @@ void RemoveStartMenuGroup(const std::wstring& shortcutFile, const std::wstring& 
     if (programs.empty()) return;
     const std::wstring group = programs + L"\\" + groupName;
     for (const std::wstring& name : {shortcutFile, std::wstring(kRepairShortcutFile), UninstallShortcutFile(groupName)}) {
-        RemoveFile(group + L"\\" + name, outcome);
+        DeleteFileReported(group + L"\\" + name, outcome);
     }
     RemoveDirectoryW(group.c_str());
 }
@@ -52,6 +46,6 @@ void RemoveShortcuts(const std::wstring& shortcutFile, const std::wstring& group
     RemoveStartMenuGroup(shortcutFile, groupName, outcome);
     RemoveTaskbarShortcuts(shortcutFile, outcome);
     const std::wstring desktop = GetSpecialFolderPath(CSIDL_COMMON_DESKTOPDIRECTORY);
-    if (!desktop.empty()) RemoveFile(desktop + L"\\" + shortcutFile, outcome);
+    if (!desktop.empty()) DeleteFileReported(desktop + L"\\" + shortcutFile, outcome);
     if (SUCCEEDED(com)) CoUninitialize();
 }

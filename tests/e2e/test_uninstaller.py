@@ -221,3 +221,18 @@ def find_client_window(wine):
             return True
         time.sleep(0.2)
     return False
+
+
+def test_a_file_that_cannot_be_removed_gives_a_failure_and_a_log_line(wine, installed):
+    stuck = wine.unix_path(installed) / "nodes.txt"
+    # Wine lets root delete read-only files; the immutable flag refuses as Windows would.
+    if subprocess.run(["chattr", "+i", str(stuck)], stderr=subprocess.DEVNULL).returncode != 0:
+        pytest.skip("this file system has no immutable flag")
+    wine.clear_install_log()
+    try:
+        assert run_uninstaller(wine, installed, "-s") == 1
+        assert f"uninstall left {installed}\\nodes.txt   5\r\n" in wine.install_log().decode("gbk")
+        assert stuck.exists() and not (wine.unix_path(installed) / "kelvor.exe").exists()  # the rest went
+        assert not has_key(wine, ENTRY)
+    finally:
+        subprocess.run(["chattr", "-i", str(stuck)])
