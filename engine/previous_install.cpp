@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/registry_registration.h"
-#include "engine/shortcuts.h"
+#include "engine/shortcut_places.h"
 #include "engine/uninstall_data_file.h"
 #include "manifest/install_manifest.h"
 #include "platform/code_page.h"

@@ -28,14 +28,6 @@ void RunShellVerb(const wchar_t* verb, const std::wstring& path) {
 
 }  // namespace
 
-const wchar_t kRepairShortcutFile[] = L"修复LSP.lnk";
-
-std::wstring UninstallShortcutFile(const std::wstring& groupName) { return L"卸载 " + groupName + L".lnk"; }
-
-std::wstring PinnedShortcutPath(const std::wstring& quickLaunch, const std::wstring& shortcutFile) {
-    return quickLaunch + L"\\User Pinned\\TaskBar\\" + shortcutFile;
-}
-
 void CreateShellShortcut(const wchar_t* targetPath, const wchar_t* linkPath, const wchar_t* arguments) {
     std::wstring workingFolder = targetPath;
     const size_t slash = workingFolder.rfind(L'\\');
@@ -56,18 +48,6 @@ void CreateShellShortcut(const wchar_t* targetPath, const wchar_t* linkPath, con
     if (file) file->Release();
     if (link) link->Release();
     if (SUCCEEDED(com)) CoUninitialize();
-}
-
-std::wstring GetSpecialFolderPath(int folderId) {
-    LPITEMIDLIST items = nullptr;
-    if (FAILED(SHGetSpecialFolderLocation(nullptr, folderId, &items))) return std::wstring();
-    wchar_t path[MAX_PATH] = {};
-    const BOOL converted = SHGetPathFromIDListW(items, path);
-    CoTaskMemFree(items);
-    if (!converted) return std::wstring();
-    std::wstring folder = path;
-    if (folderId == CSIDL_APPDATA) folder += L"\\Microsoft\\Internet Explorer\\Quick Launch";
-    return folder;
 }
 
 int WindowsMajorVersion() {

@@ -25,6 +25,7 @@ add_library(kelvor_core STATIC
     engine/previous_install.cpp
     engine/registry_registration.cpp
     engine/running_client.cpp
+    engine/shortcut_places.cpp
     engine/shortcuts.cpp
     engine/stale_files.cpp
     engine/uninstall_data_file.cpp

@@ -4,7 +4,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
-#include "engine/shortcuts.h"
+#include "engine/shortcut_places.h"
 
 namespace {
 
