@@ -7,6 +7,7 @@
 
 #include "app/command_line.h"
 #include "app/command_line_install.h"
+#include "app/wizard_host.h"
 #include "manifest/install_manifest.h"
 #include "platform/app_module.h"
 #include "platform/dll_search.h"
@@ -27,17 +28,18 @@ void InitCommonControlClasses() {
     init(&classes);
 }
 
-void RunInteractive(HINSTANCE instance) {
+void RunInteractive(HINSTANCE instance, PWSTR commandLine, int showCommand) {
     CoInitialize(nullptr);
     InitCommonControlClasses();
     appModule.Init(instance);
+    RunWizardHost(commandLine, showCommand);  // its result is not used
     appModule.Term();
     CoUninitialize();
 }
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int showCommand) {
     RestrictDllSearchToSystemFolder();
 
     const auto arguments = SplitCommandLine(reinterpret_cast<const char16_t*>(GetCommandLineW()));
@@ -45,6 +47,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
     const RunForm form = SelectRunForm(arguments, buildOptions.forceSilentInstall);
     if (form != RunForm::F) return RunCommandLineInstall(form, arguments);
-    RunInteractive(instance);
+    RunInteractive(instance, commandLine, showCommand);
     return kEntryPointExitCode;
 }

@@ -1,6 +1,9 @@
 # Windows build: installer.exe, the sample payload programs, and the Windows and
 # end-to-end tests, which ctest runs under Wine.
 set(KELVOR_PAYLOAD_DIR "" CACHE PATH "Client folder to build the payload from (default: the sample payload)")
+# The welcome page's two footer lines (about 115 and 100 pixels wide at most).
+set(KELVOR_FOOTER_NOTE "版本 3.8450" CACHE STRING "Welcome page footer note, right")
+set(KELVOR_FOOTER_CREDIT "凯沃网络加速" CACHE STRING "Welcome page footer credit, bold, left of the note")
 
 set(KELVOR_WINDOWS_DEFINITIONS UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601
     KELVOR_SITE_HOST="${KELVOR_SITE_HOST}")
@@ -31,16 +34,20 @@ add_library(kelvor_core STATIC
     engine/uninstall_data_file.cpp
     app/command_line_install.cpp
     app/resolve_install_dir.cpp
+    app/wizard_host.cpp
     ${KELVOR_UI_WINDOWS_SOURCES}
     wizard/message_dialog_panel.cpp wizard/common_dlg.cpp wizard/quit_dlg.cpp
     wizard/progress_listeners.cpp
     wizard/program_icon.cpp wizard/third_main_dlg.cpp wizard/finish_dlg.cpp
     wizard/wizard_messages.cpp
+    wizard/first_main_dlg.cpp wizard/free_space.cpp
 )
 target_include_directories(kelvor_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(kelvor_core PUBLIC ${KELVOR_WINDOWS_DEFINITIONS})
 target_link_options(kelvor_core PUBLIC ${KELVOR_STATIC_LINK})
 target_link_libraries(kelvor_core PUBLIC ole32 advapi32 shell32 uuid)
+set_source_files_properties(wizard/first_main_dlg.cpp PROPERTIES COMPILE_DEFINITIONS
+    "KELVOR_FOOTER_NOTE=\"${KELVOR_FOOTER_NOTE}\";KELVOR_FOOTER_CREDIT=\"${KELVOR_FOOTER_CREDIT}\"")
 
 include(tools/payload.cmake)
 kelvor_generate_payload_script(${CMAKE_BINARY_DIR}/generated/payload.rc payload_inputs)

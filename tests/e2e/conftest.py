@@ -4,6 +4,7 @@ import os
 import pathlib
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
 
@@ -146,7 +147,29 @@ def no_client_left_running():
     """Command-line installs start the sample client, which stays until it is
     closed; each test ends with none left over."""
     yield
-    subprocess.run(["pkill", "-9", "-f", r"kelvor\.exe"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    kill_own_programs("kelvor.exe")
+
+
+def kill_own_programs(name):
+    """Ends the Windows programs of that file name that this test session
+    started, and no others: several sessions may share the machine. Whatever
+    runs from this session carries this session's sample log in its
+    environment (Wine hands a program's environment on to the programs it starts)."""
+    own_log = f"\\sample-{os.getpid()}.log"
+    for entry in pathlib.Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            command = (entry / "cmdline").read_bytes().decode(errors="replace")
+            environment = (entry / "environ").read_bytes().decode(errors="replace").split("\0")
+        except OSError:
+            continue
+        mine = any(v.startswith("KELVOR_SAMPLE_LOG=") and v.endswith(own_log) for v in environment)
+        if mine and name.lower() in command.lower():
+            try:
+                os.kill(int(entry.name), signal.SIGKILL)
+            except OSError:
+                pass
 
 
 @pytest.fixture

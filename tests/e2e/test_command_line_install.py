@@ -9,6 +9,7 @@ from conftest import payload_table
 
 FIRST_INSTALL = "VersionCollect.exe 89226557_2014/3.8450.21830/0 install"
 REINSTALL = "VersionCollect.exe 89226557_2014/3.8450.21830/1 install"
+START_EVENT = "89226557_2014/3.8450.21830/2 startinstall"
 MAKER_KEY = r"HKLM\SOFTWARE\tarbe"
 # A 32-bit program on 64-bit Windows sees this as its PROGRAMFILES.
 DEFAULT_FOLDER = "C:\\Program Files (x86)\\kelvor"
@@ -64,9 +65,12 @@ def test_switch_without_the_folder_forms_installs_into_the_default_folder(wine, 
 
 @pytest.mark.parametrize("args", [["-s", "x", "{folder}"], ["x", "/s", "{folder}"], ["/silent", "x", "{folder}"]])
 def test_other_first_words_start_no_silent_install(wine, fresh_folder, args):
+    # They start the wizard, which reports its start; this session has no
+    # display, so its page cannot open and the run ends (test_wizard.py has the page).
     assert wine.install(*[a.format(folder=fresh_folder) for a in args]) == 2
     assert not wine.unix_path(fresh_folder).exists()
-    assert wine.sample_lines() == []
+    assert [line.split(" ", 1)[1] for line in wine.reporter_lines()] == [START_EVENT]
+    assert wine.payload_program_lines() == []
 
 
 def test_chinese_folder_names_keep_every_byte(any_locale_wine, fresh_folder):
