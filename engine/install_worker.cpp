@@ -14,6 +14,7 @@
 #include "manifest/install_manifest.h"
 #include "platform/code_page.h"
 #include "platform/registry.h"
+#include "wizard/setup_dlg.h"
 
 // When the maker's key exists the post-install commands report a reinstall.
 const wchar_t kMakerKey[] = L"SOFTWARE\\tarbe";
@@ -70,6 +71,17 @@ void RunShortcutActions() {
     StartIconAnimation();
 }
 
+// A build that forces the silent install asks the user here instead; the
+// worker has no active window, so the question comes up ownerless.
+void RunShortcutStep(int32_t workerParam) {
+    if (buildOptions.forceSilentInstall && buildOptions.askShortcutsAfterSilent) {
+        CSetupDlg question;
+        if (question.DoModal(GetActiveWindow()) == IDYES) RunShortcutActions();
+    } else if (installManifest.createShortcuts && workerParam != 0) {
+        RunShortcutActions();
+    }
+}
+
 }  // namespace
 
 void RunInstall(int32_t workerParam) {
@@ -96,7 +108,7 @@ void RunInstall(int32_t workerParam) {
     RegisterUninstallEntry();
     WriteSubSalesId(nativeFolder);  // an installer without a sales id writes none; the install goes on
     RunExtraSoftware();
-    if (installManifest.createShortcuts && workerParam != 0) RunShortcutActions();
+    RunShortcutStep(workerParam);
 
     installDone = true;
 }
