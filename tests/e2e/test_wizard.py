@@ -1,0 +1,622 @@
+"""The interactive install: the wizard runs on a private display, is clicked
+with xdotool at its controls' rectangles, photographed, and watched by a peer
+program that finds the welcome page by its window property, as other
+programs do. Judged by exit codes, files, registry values, the sample
+programs' log and the pixels on the screen."""
+import os
+import pathlib
+import shutil
+import subprocess
+import tempfile
+import time
+
+import pytest
+from PIL import Image, ImageDraw, ImageFont
+
+from conftest import BUILD_DIR, INSTALLER, PROBE, SOURCE_DIR, kill_own_programs
+from test_command_line_install import assert_payload
+
+PEER = BUILD_DIR / "tests" / "e2e" / "wizard_peer.exe"
+URL_OPENER = BUILD_DIR / "tests" / "e2e" / "url_opener.exe"
+SAMPLE_CLIENT = BUILD_DIR / "sample-programs" / "kelvor.exe"
+SKIN = SOURCE_DIR / "resources" / "skin"
+CJK_FONT = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
+
+UNINSTALL_ENTRY = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\凯沃"
+RUN_KEY = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run"
+START_EVENT = "89226557_2014/3.8450.21830/2 startinstall"
+CANCEL_EVENT = "89226557_2014/3.8450.21830/3 cancelinstall"
+QUICK_EVENT = "89226557_2014/3.8450.21830/4 quickinstall"
+SCREEN = (1024, 768)  # the display of the gui_wine fixture
+DEFAULT_FOLDER = "C:\\Program Files (x86)\\kelvor"
+
+# The welcome page's controls: window name -> (id, rectangle in the page).
+CONTROLS = {
+    "LOGO": (1000, (13, 13, 233, 48)),
+    "NOTICE": (1000, (155, 97, 395, 170)),
+    "PngButton": (2000, (174, 193, 378, 259)),
+    "minisizeButton": (2001, (480, 13, 510, 33)),
+    "closeButton": (2002, (510, 13, 540, 33)),
+    "checkButton": (2004, (16, 368, 106, 385)),
+    "protocol": (2005, (111, 368, 163, 385)),
+    "customInstall": (2003, None),  # placed after the folder line
+}
+FOOTER_NOTE = (415, 370, 530, 385)
+FOOTER_CREDIT = (310, 370, 410, 385)
+
+NOT_AGREED = "您未选择同意许可协议\\n请选择同意后才能安装"
+NO_FOLDER = "安装路径不存在\\n请设置安装路径"
+DISK_FULL = "磁盘空间不够\\n请选择其它安装路径\\n确保磁盘有20M的空间"
+ALREADY_RUNNING = "凯沃安装程序已经在运行\\n只能运行一个"
+CLIENT_QUESTION = "安装程序检测到凯沃正在运行\\n是否关闭程序继续安装？"
+
+WM_LBUTTONUP = 0x0202
+WM_CLOSE = 0x0010
+WM_SHOWWINDOW = 0x0018
+
+
+class Run:
+    """A program started in the background in the display prefix; its output goes to a file."""
+
+    def __init__(self, wine, program, *args, **env):
+        self.output = tempfile.TemporaryFile()
+        self.process = subprocess.Popen(["wine", str(program), *map(str, args)], env=wine.env(**env),
+                                        stdin=subprocess.DEVNULL, stdout=self.output, stderr=subprocess.DEVNULL)
+
+    def lines(self):
+        self.output.seek(0)
+        return self.output.read().decode("utf-8", errors="replace").splitlines()
+
+    def wait(self, timeout=120):
+        self.process.wait(timeout=timeout)
+        return self.lines()
+
+
+class Installer(Run):
+    """installer.exe run as another Windows program starts it, so that its exit code is the real one."""
+
+    def __init__(self, wine, *args, **env):
+        super().__init__(wine, PROBE, "run", wine.windows_path(INSTALLER), *args, **env)
+
+    def exit_code(self, timeout=120):
+        return int(self.wait(timeout)[-1])
+
+    def running(self):
+        return self.process.poll() is None
+
+
+def peer(wine, *args):
+    result = wine.run(PEER, *args)
+    if result.returncode not in (0, 1):
+        print("peer", args, result.returncode, result.stderr.decode(errors="replace")[-3000:])
+    return result.returncode, result.stdout.decode("utf-8").splitlines()
+
+
+def rect_of(fields):
+    return tuple(int(v) for v in fields)
+
+
+def wait_page(wine, timeout_ms=60000):
+    """The page's screen rectangle and its controls: name -> (id, rectangle in the page, visible)."""
+    code, lines = peer(wine, "page", str(timeout_ms))
+    assert code == 0, "the welcome page did not come up"
+    page = rect_of(lines[0].split()[1:])
+    controls = {}
+    for line in lines[1:]:
+        _, name, control_id, left, top, right, bottom, visible = line.split()
+        controls[name] = (int(control_id), (int(left) - page[0], int(top) - page[1], int(right) - page[0],
+                                            int(bottom) - page[1]), visible == "1")
+    return page, controls
+
+
+def wait_dialog(wine, timeout_ms=30000):
+    """The visible quit question or message box: kind, text, screen rectangle, buttons id -> rectangle."""
+    code, lines = peer(wine, "dialog", str(timeout_ms))
+    if code != 0:
+        screenshot(wine, "no-dialog")
+    assert code == 0, "no dialog came up"
+    kind, *rect = lines[0].split()[1:]
+    text = lines[1][len("text "):] if len(lines) > 1 else ""
+    buttons = {int(line.split()[1]): rect_of(line.split()[2:]) for line in lines[2:]}
+    return kind, text, rect_of(rect), buttons
+
+
+def page_state(wine):
+    return peer(wine, "state")[1][0]
+
+
+def click(wine, x, y):
+    env = dict(os.environ, DISPLAY=wine.base_env["DISPLAY"])
+    subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], env=env, check=True)
+    subprocess.run(["xdotool", "mousemove", "5", "5"], env=env, check=True)  # away, so no hover lingers
+
+
+def click_in(wine, rect, origin=(0, 0)):
+    left, top, right, bottom = rect
+    click(wine, origin[0] + (left + right) // 2, origin[1] + (top + bottom) // 2)
+
+
+def click_control(wine, page, controls, name):
+    click_in(wine, controls[name][1], page[:2])
+
+
+def answer(wine, button_id, expected_text=None):
+    kind, text, _, buttons = wait_dialog(wine)
+    if expected_text is not None:
+        assert text == expected_text
+    click_in(wine, buttons[button_id])
+    wait_until_dialog_left_the_screen(wine)
+    return kind, text
+
+
+def wait_until_dialog_left_the_screen(wine):
+    """Wine keeps a closed dialog's X window on the screen for about two
+    seconds, and a click there meanwhile is lost; Windows removes it at once.
+    So the next click waits until no 300 x 150 window is left on the display."""
+    env = dict(os.environ, DISPLAY=wine.base_env["DISPLAY"])
+    for _ in range(100):
+        tree = subprocess.run(["xwininfo", "-root", "-tree"], env=env, capture_output=True, text=True).stdout
+        if " 300x150+" not in tree:
+            return
+        time.sleep(0.1)
+
+
+def screenshot(wine, name):
+    path = pathlib.Path(tempfile.gettempdir()) / f"kelvor-wizard-{os.getpid()}-{name}.png"
+    subprocess.run(["import", "-display", wine.base_env["DISPLAY"], "-window", "root", str(path)], check=True,
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+    picture = Image.open(path).convert("RGB")
+    picture.load()
+    return picture
+
+
+def box_picture(wine, page, box, unlike=None):
+    """The pixels of a control's rectangle; with unlike, once they differ from those (a
+    click reaches the page a moment after xdotool has sent it)."""
+    crop = (page[0] + box[0], page[1] + box[1], page[0] + box[2], page[1] + box[3])
+    for _ in range(50):
+        picture = screenshot(wine, "box").crop(crop).tobytes()
+        if picture != unlike:
+            break
+        time.sleep(0.2)
+    return picture
+
+
+def measure(wine, text):
+    code, lines = peer(wine, "measure", text)
+    assert code == 0
+    cx, cy = (int(v) for v in lines[0].split())
+    return cx, cy
+
+
+def shorten_for_display(text):
+    """The page's rule, for the expectations: one more folder before the last component becomes "\\...\\"."""
+    copy = text.replace("\\...\\", "\\", 1)
+    last = copy.rfind("\\")
+    if last <= 0:
+        return None
+    cut = copy.rfind("\\", 0, last)
+    if cut < 0:
+        return None
+    return copy[:cut] + "\\...\\" + copy[last + 1:]
+
+
+def shown_folder(wine, folder):
+    """The folder text the page shows and its width."""
+    text = folder
+    width, height = measure(wine, text)
+    while width > 300:
+        shorter = shorten_for_display(text)
+        if shorter is None:
+            break
+        text = shorter
+        width, height = measure(wine, text)
+    return text, width, height
+
+
+def folder_line_rect(width, height):
+    half = width // 2
+    return (234 - half, 284, 235 + half, 284 + height)
+
+
+def page_picture():
+    return Image.open(SKIN / "201.png").convert("RGB")
+
+
+def ink(screen, page, rect):
+    """Pixels of the rectangle (page coordinates) that differ from the page picture."""
+    background = page_picture()
+    left, top, right, bottom = rect
+    return {(x, y) for y in range(top, bottom) for x in range(left, right)
+            if screen.getpixel((page[0] + x, page[1] + y)) != background.getpixel((x, y))}
+
+
+def glyph_match(drawn, text):
+    """How well ink drawn on the screen matches the text drawn with the CJK font itself."""
+    reference = Image.new("L", (12 * len(text) + 20, 30), 255)
+    ImageDraw.Draw(reference).text((2, 2), text, font=ImageFont.truetype(CJK_FONT, 12), fill=0)
+    expected = {(x, y) for y in range(reference.height) for x in range(reference.width)
+                if reference.getpixel((x, y)) < 150}
+
+    def aligned(points):
+        left, top = min(x for x, _ in points), min(y for _, y in points)
+        return {(x - left, y - top) for x, y in points}
+
+    def near_share(points, other):
+        near = sum(1 for x, y in points if any((x + dx, y + dy) in other for dx in (-1, 0, 1) for dy in (-1, 0, 1)))
+        return near / len(points)
+
+    drawn, expected = aligned(drawn), aligned(expected)
+    return min(near_share(drawn, expected), near_share(expected, drawn))
+
+
+@pytest.fixture
+def install_location(gui_wine):
+    """Sets (or, with None, removes) the "InstallLocation" an earlier install left; removed afterwards."""
+    def set_location(folder):
+        peer_probe(gui_wine, "regdel32", UNINSTALL_ENTRY)
+        if folder is not None:
+            assert peer_probe(gui_wine, "regset32", UNINSTALL_ENTRY, "InstallLocation", folder) == 0
+    set_location(None)
+    yield set_location
+    set_location(None)
+
+
+def peer_probe(wine, *args):
+    return wine.run(PROBE, *args).returncode
+
+
+@pytest.fixture
+def folder(gui_wine, request):
+    """A folder C:\\e2e\\<test name> of the display prefix that does not exist yet; removed afterwards."""
+    path = "C:\\e2e\\wizard-" + request.node.name.replace("[", "-").replace("]", "")
+
+    def remove():
+        unix = gui_wine.unix_path(path)
+        if unix.is_file():
+            unix.unlink()
+        shutil.rmtree(unix, ignore_errors=True)
+    remove()
+    yield path
+    remove()
+
+
+@pytest.fixture
+def wizard(gui_wine, install_location):
+    """The display prefix with no earlier install recorded; no installer or peer left running afterwards."""
+    yield gui_wine
+    for name in ("installer.exe", "wizard_peer.exe", "kelvor.exe"):
+        kill_own_programs(name)
+    time.sleep(0.5)  # the mutex goes with the process
+
+
+def start_wizard(wine, *args, **env):
+    installer = Installer(wine, *args, **env)
+    page, controls = wait_page(wine)
+    return installer, page, controls
+
+
+def quit_wizard(wine, installer, page, controls):
+    click_control(wine, page, controls, "closeButton")
+    answer(wine, 2)
+    return installer.exit_code()
+
+
+def test_welcome_page_shows_its_controls_background_and_folder_line(wizard):
+    wine = wizard
+    installer, page, controls = start_wizard(wine)
+    width, height = page[2] - page[0], page[3] - page[1]
+    assert (width, height) == (550, 400)
+    assert page[:2] == ((SCREEN[0] - 550) // 2, (SCREEN[1] - 400) // 2)  # centred in the work area
+    assert [name for name in controls] == list(CONTROLS)  # created in this order
+    text, cx, cy = shown_folder(wine, DEFAULT_FOLDER)
+    assert text == DEFAULT_FOLDER
+    for name, (control_id, rect) in CONTROLS.items():
+        if rect is None:
+            rect = (cx // 2 + 244, 280, cx // 2 + 244 + 73, 304)  # 9 pixels right of the folder line
+        assert controls[name] == (control_id, rect, True), name
+    assert page_state(wine).startswith("page visible=1 iconic=0 alpha=255")
+
+    screen = screenshot(wine, "welcome")
+    background = page_picture()
+    # The page picture everywhere but under the controls and the three lines of text.
+    line = folder_line_rect(cx, cy)
+    covered = [rect for _, rect, _ in controls.values()] + [line, FOOTER_NOTE, FOOTER_CREDIT]
+    differing = [(x, y) for y in range(0, 400, 3) for x in range(0, 550, 3)
+                 if not any(l <= x < r and t <= y < b for l, t, r, b in covered)
+                 and screen.getpixel((page[0] + x, page[1] + y)) != background.getpixel((x, y))]
+    assert differing == []
+    # The folder line: grey text centred on x = 234.5 within its rectangle, and it reads as the folder.
+    drawn = ink(screen, page, (line[0] - 20, 278, line[2] + 8, 306))
+    assert drawn and all(line[0] <= x < line[2] and line[1] <= y < line[3] for x, y in drawn)
+    left, right = min(x for x, _ in drawn), max(x for x, _ in drawn)
+    assert abs((left + right) / 2 - 234.5) <= 3 and right - left + 1 >= cx - 6
+    assert min((screen.getpixel((page[0] + x, page[1] + y)) for x, y in drawn), key=sum) == (122, 122, 122)
+    assert glyph_match(drawn, text) > 0.75
+    # Both footer lines are drawn inside their own rectangles.
+    assert ink(screen, page, FOOTER_NOTE) and ink(screen, page, FOOTER_CREDIT)
+    assert not ink(screen, page, (FOOTER_CREDIT[2], 366, FOOTER_NOTE[0], 390))
+    screen.crop(page).save(pathlib.Path(tempfile.gettempdir()) / f"kelvor-welcome-{os.getpid()}.png")
+
+    assert quit_wizard(wine, installer, page, controls) == 0
+
+
+def test_cleared_licence_box_stops_both_ways_on_with_the_agreement_message(wizard, folder, install_location):
+    wine = wizard
+    install_location(folder)
+    installer, page, controls = start_wizard(wine)
+    box = controls["checkButton"][1]
+    ticked = box_picture(wine, page, box)
+    click_control(wine, page, controls, "checkButton")
+    cleared = box_picture(wine, page, box, unlike=ticked)
+    assert cleared != ticked
+
+    for name in ("PngButton", "customInstall"):
+        click_control(wine, page, controls, name)
+        assert answer(wine, 1) == ("common", NOT_AGREED)
+        time.sleep(0.5)
+        assert page_state(wine).startswith("page visible=1 iconic=0 alpha=255")
+    assert not wine.unix_path(folder).exists()
+    assert [line.split(" ", 1)[1] for line in wine.reporter_lines()] == [START_EVENT]
+
+    # Ticked again, the box looks as it did at the start.
+    click_control(wine, page, controls, "checkButton")
+    again = box_picture(wine, page, box, unlike=cleared)
+    green = [i for i in range(0, len(ticked), 3) if ticked[i + 1] > ticked[i] + 40]
+    assert green and all(again[i:i + 3] == ticked[i:i + 3] for i in green)
+    assert quit_wizard(wine, installer, page, controls) == 0
+    assert not wine.unix_path(folder).exists()
+
+
+def test_confirmed_quit_ends_with_exit_code_zero_and_reports_the_cancel(wizard, folder, install_location):
+    wine = wizard
+    install_location(folder)
+    installer, page, controls = start_wizard(wine)
+    listener = Run(wine, PEER, "listen", "60000")
+    time.sleep(2)
+    assert "listening" in listener.lines()
+
+    # Continue first: nothing changes.
+    click_control(wine, page, controls, "closeButton")
+    kind, text, rect, buttons = wait_dialog(wine)
+    assert kind == "quit" and sorted(buttons) == [1, 2]
+    assert rect[:2] == (page[0] + 125, page[1] + 125)  # centred on the page
+    click_in(wine, buttons[1])
+    wait_until_dialog_left_the_screen(wine)
+    assert installer.running()
+    assert page_state(wine).startswith("page visible=1 iconic=0 alpha=255")
+    assert [line.split(" ", 1)[1] for line in wine.reporter_lines()] == [START_EVENT]
+
+    click_control(wine, page, controls, "closeButton")
+    answer(wine, 2)
+    assert installer.exit_code() == 0
+    assert [line.split(" ", 1)[1] for line in wine.reporter_lines()] == [START_EVENT, CANCEL_EVENT]
+    assert listener.wait(30)[-1] == "progress -100"
+    assert not wine.unix_path(folder).exists()
+    assert wine.payload_program_lines() == []
+
+
+def test_wm_close_asks_the_quit_question_too(wizard):
+    wine = wizard
+    installer, page, controls = start_wizard(wine)
+    assert peer(wine, "post", str(WM_CLOSE), "0", "0")[0] == 0
+    assert answer(wine, 2)[0] == "quit"
+    assert installer.exit_code() == 0
+
+
+def test_a_second_interactive_start_shows_the_single_instance_message_and_exits_with_2(wizard):
+    wine = wizard
+    first, page, controls = start_wizard(wine)
+    second = Installer(wine)
+    kind, text, rect, buttons = wait_dialog(wine)
+    assert (kind, text, sorted(buttons)) == ("common", ALREADY_RUNNING, [1])
+    time.sleep(1)
+    assert second.running()  # until its button is pressed
+    click_in(wine, buttons[1])
+    assert second.exit_code() == 2
+    wait_until_dialog_left_the_screen(wine)
+    assert first.running() and page_state(wine).startswith("page visible=1")
+    # Only the first run reported a start.
+    assert [line.split(" ", 1)[1] for line in wine.reporter_lines()] == [START_EVENT]
+    assert quit_wizard(wine, first, page, controls) == 0
+
+
+def test_running_sample_client_is_asked_to_close_before_the_page_shows(wizard):
+    wine = wizard
+    client = Run(wine, SAMPLE_CLIENT, KELVOR_SAMPLE_CLIENT_LIFETIME_MS="60000")
+    for _ in range(100):
+        if wine.program_lines("kelvor.exe"):
+            break
+        time.sleep(0.1)
+    time.sleep(1)  # its window and marks
+    installer = Installer(wine)
+    kind, text, _, buttons = wait_dialog(wine)
+    assert (kind, text, sorted(buttons)) == ("common", CLIENT_QUESTION, [1, 2])
+    assert page_state(wine) == "none"  # the page is not up yet (nor marked)
+    click_in(wine, buttons[1])
+    wait_until_dialog_left_the_screen(wine)
+    client.process.wait(timeout=20)  # the client took the close request and ended
+    page, controls = wait_page(wine)
+    assert quit_wizard(wine, installer, page, controls) == 0
+
+
+def test_close_request_is_wm_close_with_wparam_1_to_both_client_windows(wizard):
+    wine = wizard
+    client = Run(wine, PEER, "client", "60000")
+    for _ in range(100):
+        if "ready" in client.lines():
+            break
+        time.sleep(0.1)
+    installer = Installer(wine)
+    answer(wine, 1, CLIENT_QUESTION)
+    assert client.wait(30)[1:] == ["close main 1 0", "close second 1 0"]
+    page, controls = wait_page(wine)
+    assert quit_wizard(wine, installer, page, controls) == 0
+
+
+def test_refusing_to_close_the_client_ends_the_run_before_the_page(wizard):
+    wine = wizard
+    client = Run(wine, PEER, "client", "60000")
+    for _ in range(100):
+        if "ready" in client.lines():
+            break
+        time.sleep(0.1)
+    installer = Installer(wine)
+    answer(wine, 2, CLIENT_QUESTION)
+    assert installer.exit_code() == 0
+    assert [line.split(" ", 1)[1] for line in wine.reporter_lines()] == [START_EVENT, CANCEL_EVENT]
+    assert client.process.poll() is None
+    assert client.lines() == ["ready"]  # no close request
+
+
+def test_earlier_install_location_is_shown_and_a_long_folder_is_shortened(wizard, install_location):
+    wine = wizard
+    for folder in ("D:\\Games\\凯沃", "C:\\Program Files (x86)\\Network Tools\\Game Accelerators\\凯沃 游戏加速\\kelvor"):
+        install_location(folder)
+        installer, page, controls = start_wizard(wine)
+        text, cx, cy = shown_folder(wine, folder)
+        assert (text == folder) == (measure(wine, folder)[0] <= 300)
+        assert controls["customInstall"][1][0] == cx // 2 + 244
+        screen = screenshot(wine, "folder")
+        line = folder_line_rect(cx, cy)
+        drawn = ink(screen, page, (line[0] - 20, 278, line[2] + 8, 306))
+        assert glyph_match(drawn, text) > 0.75, text
+        if text != folder:
+            assert "\\...\\" in text and cx <= 300
+            assert glyph_match(drawn, text) > glyph_match(drawn, folder[:len(text)])
+        assert quit_wizard(wine, installer, page, controls) == 0
+
+
+@pytest.mark.parametrize("location, message", [
+    ("\\\\server\\share\\kelvor", NO_FOLDER),
+    ("kelvor", DISK_FULL),             # no drive: its free space cannot be read
+    ("", NO_FOLDER),
+    ("Q:\\no drive\\kelvor", NO_FOLDER),
+    ("{file}\\kelvor", NO_FOLDER),     # a file stands where a folder must be made
+], ids=["unc", "relative", "empty", "missing-drive", "file-in-the-way"])
+def test_unusable_folders_get_their_message_and_the_page_stays_usable(wizard, folder, install_location,
+                                                                      location, message):
+    wine = wizard
+    blocker = wine.unix_path(folder)
+    blocker.parent.mkdir(parents=True, exist_ok=True)
+    blocker.write_bytes(b"not a folder")
+    install_location(location.format(file=folder))
+    installer, page, controls = start_wizard(wine)
+    for _ in range(2):  # the page stays as it was: the same again
+        click_control(wine, page, controls, "PngButton")
+        assert answer(wine, 1) == ("common", message)
+        time.sleep(0.5)
+        assert page_state(wine).startswith("page visible=1 iconic=0 alpha=255")
+    assert [line.split(" ", 1)[1] for line in wine.reporter_lines()] == [START_EVENT]
+    assert quit_wizard(wine, installer, page, controls) == 0
+    assert blocker.read_bytes() == b"not a folder"
+
+
+def test_clicks_with_another_wparam_or_an_unknown_id_do_nothing(wizard):
+    wine = wizard
+    installer, page, controls = start_wizard(wine)
+    for wparam, lparam in (("1", "2002"), ("8", "2002"), ("0", "2006"), ("0", "1000"), ("0", "2004"), ("0", "-2002")):
+        assert peer(wine, "post", str(WM_LBUTTONUP), wparam, lparam)[0] == 0
+    assert peer(wine, "no-dialog", "2000")[0] == 0
+    assert page_state(wine).startswith("page visible=1 iconic=0 alpha=255")
+    # The same message with wParam 0 and the close button's id is a click.
+    assert peer(wine, "post", str(WM_LBUTTONUP), "0", "2002")[0] == 0
+    assert answer(wine, 2)[0] == "quit"
+    assert installer.exit_code() == 0
+
+
+def test_change_folder_link_fades_the_page_out_and_back_in(wizard):
+    # The custom-install page is not built yet: the link's thread stands in
+    # for its back button and brings the welcome page back where it was.
+    wine = wizard
+    installer, page, controls = start_wizard(wine)
+    watcher = Run(wine, PEER, "watch", "8000")
+    time.sleep(1.5)
+    click_control(wine, page, controls, "customInstall")
+    states = []  # (visible, alpha) in the order seen
+    for line in watcher.wait(30):
+        if line.startswith("visible="):
+            fields = dict(field.split("=") for field in line.split())
+            states.append((fields["visible"] == "1", int(fields["alpha"])))
+    hidden = states.index((False, 0))
+    fading_out = [alpha for visible, alpha in states[:hidden] if visible]
+    fading_in = [alpha for visible, alpha in states[hidden:] if visible]
+    assert fading_out[0] == 255 and fading_out == sorted(fading_out, reverse=True) and len(fading_out) > 2
+    assert fading_in[0] == 0 and fading_in == sorted(fading_in) and fading_in[-1] == 255 and len(fading_in) > 2
+    assert wait_page(wine)[0] == page
+    assert quit_wizard(wine, installer, page, controls) == 0
+
+
+def test_back_from_the_custom_page_moves_the_page_there_and_fades_it_in(wizard):
+    wine = wizard
+    installer, page, controls = start_wizard(wine)
+    # SHOW_FROM_CUSTOM_PAGE: WM_SHOWWINDOW with wParam 50000, lParam x << 16 | y.
+    assert peer(wine, "post", str(WM_SHOWWINDOW), "50000", str(100 << 16 | 50))[0] == 0
+    moved, moved_controls = wait_page(wine)
+    assert moved == (100, 50, 650, 450) and moved_controls == controls
+    assert quit_wizard(wine, installer, moved, moved_controls) == 0
+
+
+def test_verification_quit_message_ends_the_run_at_once(wizard):
+    wine = wizard
+    installer, page, controls = start_wizard(wine)
+    assert peer(wine, "post", "4002", "0", "0")[0] == 0
+    assert installer.exit_code(timeout=30) == 0
+    assert [line.split(" ", 1)[1] for line in wine.reporter_lines()] == [START_EVENT]
+
+
+def test_minimise_button_minimises_the_page(wizard):
+    wine = wizard
+    installer, page, controls = start_wizard(wine)
+    click_control(wine, page, controls, "minisizeButton")
+    time.sleep(1)
+    assert " iconic=1 " in page_state(wine)
+    assert peer(wine, "post", str(WM_CLOSE), "0", "0")[0] == 0
+    answer(wine, 2)
+    assert installer.exit_code() == 0
+
+
+def test_licence_link_opens_the_licence_page_with_the_shell(wizard):
+    # The test prefix's handler of http addresses logs what it is given.
+    wine = wizard
+    command = f'"{wine.windows_path(URL_OPENER)}" "%1"'
+    key = "HKCR\\http\\shell\\open\\command"
+    before = wine.reg("query", key, "/ve").stdout
+    assert wine.reg("add", key, "/ve", "/d", command, "/f").returncode == 0
+    try:
+        installer, page, controls = start_wizard(wine)
+        click_control(wine, page, controls, "protocol")
+        for _ in range(100):
+            if wine.program_lines("url_opener"):
+                break
+            time.sleep(0.1)
+        assert wine.program_lines("url_opener") == ["url_opener http://www.example.com/html/userduty.htm"]
+        assert page_state(wine).startswith("page visible=1 iconic=0 alpha=255")
+        assert quit_wizard(wine, installer, page, controls) == 0
+    finally:
+        old = [line for line in before.decode(errors="replace").splitlines() if "REG_SZ" in line]
+        if old:
+            wine.reg("add", key, "/ve", "/d", old[0].split("REG_SZ", 1)[1].strip(), "/f")
+
+
+def test_express_install_installs_into_the_shown_folder_and_ends_with_exit_code_zero(wizard, folder,
+                                                                                      install_location):
+    wine = wizard
+    install_location(folder)
+    installer, page, controls = start_wizard(wine)
+    listener = Run(wine, PEER, "listen", "120000")
+    time.sleep(2)
+    click_control(wine, page, controls, "PngButton")
+    assert installer.exit_code(timeout=180) == 0
+    assert_payload(wine.unix_path(folder))
+    events = [line.split(" ", 1)[1] for line in wine.reporter_lines()]
+    assert events == [START_EVENT, QUICK_EVENT]
+    # A quick install never registers the client to start with Windows.
+    assert wine.run(PROBE, "reg32", RUN_KEY, "kelvor").returncode != 0
+    for _ in range(100):
+        if wine.program_lines("kelvor.exe"):
+            break
+        time.sleep(0.1)
+    assert [line.split(" ", 1)[0] for line in wine.program_lines("kelvor.exe")] == ["kelvor.exe"]
+    progress = [int(line.split()[1]) for line in listener.wait(30) if line.startswith("progress ")]
+    assert progress[0] == 0 and progress[-1] == 100 and progress == sorted(progress)
