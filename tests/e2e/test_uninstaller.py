@@ -77,7 +77,9 @@ def test_quiet_uninstall_removes_what_the_install_left_and_keeps_the_users_file(
 
     # Record 0 is reported as the uninstall event, records 1 to 4 run from the folder.
     assert [line.split(" ", 1)[1] for line in wine.reporter_lines()] == [TAG + " uninstall"]
-    assert wine.payload_program_lines() == [f"VersionCollect.exe {TAG} uninstall", "ZIDuver.exe uninstall_icon",
+    # The client the install started at its end logs whenever it gets going: not part of the uninstall.
+    ran = [line for line in wine.payload_program_lines() if not line.startswith("kelvor.exe ")]
+    assert ran == [f"VersionCollect.exe {TAG} uninstall", "ZIDuver.exe uninstall_icon",
                                             "ZIDuver64.exe uninstall_icon"]
     # The temporary copy that did the work goes at the next restart.
     copies = [line for line in pending_deletions(wine) if "\\Kun" in line and line.endswith(".tmp")]
