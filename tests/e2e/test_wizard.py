@@ -87,7 +87,7 @@ class Installer(Run):
 
 def peer(wine, *args):
     result = wine.run(PEER, *args)
-    if result.returncode not in (0, 1):
+    if result.returncode not in (0, 1):  # Wine could not run it: its own words go with a failure's output
         print("peer", args, result.returncode, result.stderr.decode(errors="replace")[-3000:])
     return result.returncode, result.stdout.decode("utf-8").splitlines()
 
@@ -254,15 +254,16 @@ def glyph_match(drawn, text):
 def install_location(gui_wine):
     """Sets (or, with None, removes) the "InstallLocation" an earlier install left; removed afterwards."""
     def set_location(folder):
-        peer_probe(gui_wine, "regdel32", UNINSTALL_ENTRY)
+        probe_code(gui_wine, "regdel32", UNINSTALL_ENTRY)
         if folder is not None:
-            assert peer_probe(gui_wine, "regset32", UNINSTALL_ENTRY, "InstallLocation", folder) == 0
+            assert probe_code(gui_wine, "regset32", UNINSTALL_ENTRY, "InstallLocation", folder) == 0
     set_location(None)
     yield set_location
     set_location(None)
 
 
-def peer_probe(wine, *args):
+def probe_code(wine, *args):
+    """Exit code of the probe program (registry reads and writes)."""
     return wine.run(PROBE, *args).returncode
 
 
@@ -391,7 +392,7 @@ def test_confirmed_quit_ends_with_exit_code_zero_and_reports_the_cancel(wizard, 
     answer(wine, 2)
     assert installer.exit_code() == 0
     assert [line.split(" ", 1)[1] for line in wine.reporter_lines()] == [START_EVENT, CANCEL_EVENT]
-    assert listener.wait(30)[-1] == "progress -100"
+    assert listener.wait(30)[1:] == ["progress -100"]  # subscribed twice, told once
     assert not wine.unix_path(folder).exists()
     assert wine.payload_program_lines() == []
 

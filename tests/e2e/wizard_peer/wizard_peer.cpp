@@ -13,7 +13,7 @@
 //   wizard_peer no-dialog <ms>        exit 0 when no such dialog shows up within ms, else prints it, 1
 //   wizard_peer listen <ms>           subscribes a window of its own (twice, plus non-window
 //                                      handles added and removed), prints "progress N" for each
-//                                      notice until -100 or 100 or ms pass
+//                                      notice until a second after -100 or 100, or until ms pass
 //   wizard_peer post MSG WPARAM LPARAM  posts a message to the page
 //   wizard_peer client <ms>           a stand-in client with both window marks; prints
 //                                      "ready", then "close main|second WPARAM LPARAM" per WM_CLOSE;
@@ -37,6 +37,8 @@ constexpr UINT kAddListener = 11224;
 constexpr UINT kRemoveListener = 11225;
 constexpr UINT kInstallProgress = 11226;
 constexpr int kMessageLabelId = 1001;
+constexpr UINT_PTR kListenTimeoutTimer = 1;
+constexpr UINT_PTR kListenEndTimer = 2;
 
 void Print(const std::wstring& text) {
     const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
@@ -199,7 +201,12 @@ LRESULT CALLBACK ListenerProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     if (message == kInstallProgress) {
         const int value = static_cast<int>(wParam);
         Print(L"progress " + std::to_wstring(value));
-        if (value == -100 || value == 100) PostQuitMessage(0);
+        // The last notice: a second copy, if any, would follow at once.
+        if (value == -100 || value == 100) SetTimer(window, kListenEndTimer, 1000, nullptr);
+        return 0;
+    }
+    if (message == WM_TIMER && wParam == kListenEndTimer) {
+        PostQuitMessage(0);
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -233,10 +240,10 @@ int Listen(DWORD ms) {
     SendMessageW(page, kAddListener, reinterpret_cast<WPARAM>(listener), 0);
     SendMessageW(page, kAddListener, reinterpret_cast<WPARAM>(listener), 0);
     Print(L"listening");
-    SetTimer(listener, 1, ms, nullptr);
+    SetTimer(listener, kListenTimeoutTimer, ms, nullptr);
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (message.message == WM_TIMER && message.hwnd == listener) break;
+        if (message.message == WM_TIMER && message.wParam == kListenTimeoutTimer) break;
         DispatchMessageW(&message);
     }
     return 0;

@@ -1,0 +1,227 @@
+// The welcome page created in this test program, as the wizard host creates
+// it, and driven by the messages it handles: its size and controls in both
+// modes, the listener messages, clicks that are no clicks, and the way back
+// from the custom page. (The end-to-end tests click the real installer.)
+
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "manifest/install_manifest.h"
+#include "platform/app_module.h"
+#include "platform/message_loop.h"
+#include "tests/check.h"
+#include "wizard/first_main_dlg.h"
+#include "wizard/progress_listeners.h"
+#include "wizard/welcome_rules.h"
+
+namespace {
+
+// Runs the thread's queue for a while: fades and posted clicks take effect.
+void Pump(DWORD ms) {
+    const DWORD start = GetTickCount();
+    MSG message;
+    while (GetTickCount() - start < ms) {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        Sleep(5);
+    }
+}
+
+struct Control {
+    std::wstring name;
+    bool visible;
+};
+
+std::vector<Control> ControlsOf(HWND page) {
+    std::vector<Control> controls;
+    for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t name[64] = {};
+        GetWindowTextW(child, name, 64);
+        // The style bit: a hidden page makes every child invisible whatever its own state.
+        controls.push_back({name, (GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE) != 0});
+    }
+    return controls;
+}
+
+int VisibleControls(HWND page) {
+    int visible = 0;
+    for (const Control& control : ControlsOf(page)) visible += control.visible;
+    return visible;
+}
+
+SIZE WindowSize(HWND window) {
+    RECT rect;
+    GetWindowRect(window, &rect);
+    return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+POINT WindowCorner(HWND window) {
+    RECT rect;
+    GetWindowRect(window, &rect);
+    return {rect.left, rect.top};
+}
+
+// The wizard host's arrangement: the thread's loop registered before the page is made.
+class PageFixture {
+public:
+    PageFixture() {
+        appModule.Init(GetModuleHandleW(nullptr));
+        appModule.AddMessageLoop(&loop);
+    }
+    ~PageFixture() { appModule.RemoveMessageLoop(); }
+    CMessageLoop loop;
+};
+
+// Counts the progress notices a window of this thread gets.
+class Listener {
+public:
+    Listener() {
+        WNDCLASSW windowClass = {};
+        windowClass.lpfnWndProc = Procedure;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"KelvorTestListener";
+        RegisterClassW(&windowClass);
+        window = CreateWindowExW(0, L"KelvorTestListener", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    }
+    ~Listener() { DestroyWindow(window); }
+    static std::vector<int>& Received() {
+        static std::vector<int> received;
+        return received;
+    }
+    HWND window;
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == MSG_INSTALL_PROGRESS) {
+            Received().push_back(static_cast<int>(wParam));
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+};
+
+}  // namespace
+
+TEST(NormalModeOpensFullSizeCentredWithEveryControlShownAndFadesIn) {
+    PageFixture fixture;
+    FirstMainDlg page;
+    CHECK(page.Create(nullptr) != nullptr);
+    CHECK(!page.IsWindowVisible());  // the host shows it
+    const SIZE size = WindowSize(page);
+    CHECK(size.cx == 550 && size.cy == 400);
+    RECT work = {};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const POINT corner = WindowCorner(page);
+    CHECK(corner.x == (work.left + work.right) / 2 - 275 && corner.y == (work.top + work.bottom) / 2 - 200);
+    CHECK(GetWindowLongPtrW(page, GWL_EXSTYLE) & WS_EX_LAYERED);
+    wchar_t caption[64] = {};
+    GetWindowTextW(page, caption, 64);
+    CHECK(std::wstring(caption) == L"kelvor_dlgj");
+
+    const std::vector<std::wstring> order = {L"LOGO", L"NOTICE", L"PngButton", L"minisizeButton", L"closeButton",
+                                             L"checkButton", L"protocol", L"customInstall"};
+    std::vector<std::wstring> names;
+    for (const Control& control : ControlsOf(page)) names.push_back(control.name);
+    CHECK(names == order);
+    CHECK(VisibleControls(page) == 8);
+
+    page.ShowWindow(SW_SHOW);
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    GetLayeredWindowAttributes(page, nullptr, &alpha, &flags);
+    CHECK(alpha == 0);  // the first show starts from transparent
+    Pump(1500);
+    GetLayeredWindowAttributes(page, nullptr, &alpha, &flags);
+    CHECK(alpha == 255 && (flags & LWA_ALPHA));
+}
+
+TEST(VerificationModeOpensSmallWithControlsHiddenAndGrowsWhenPassed) {
+    const wchar_t* url = installManifest.verifyPageUrl;
+    const wchar_t* extra = installManifest.verifyPageExtra;
+    installManifest.verifyPageUrl = L"about:blank";
+    installManifest.verifyPageExtra = L"x";
+    {
+        PageFixture fixture;
+        FirstMainDlg page;
+        CHECK(page.Create(nullptr) != nullptr);
+        const SIZE small = WindowSize(page);
+        CHECK(small.cx == 450 && small.cy == 300);
+        CHECK(VisibleControls(page) == 0);
+        const POINT corner = WindowCorner(page);
+        page.SendMessage(4001);  // MSG_VERIFY_PASSED
+        const SIZE full = WindowSize(page);
+        const POINT after = WindowCorner(page);
+        CHECK(full.cx == 550 && full.cy == 400);
+        CHECK(after.x == corner.x && after.y == corner.y);  // grows right and down
+        CHECK(VisibleControls(page) == 8);
+    }
+    installManifest.verifyPageUrl = url;
+    installManifest.verifyPageExtra = extra;
+}
+
+TEST(ListenerMessagesIgnoreNonWindowsAndRepeats) {
+    PageFixture fixture;
+    FirstMainDlg page;
+    CHECK(page.Create(nullptr) != nullptr);
+    Listener listener;
+    std::vector<int>& received = Listener::Received();
+    const WPARAM noWindows[] = {0, 0x1234, static_cast<WPARAM>(-1), reinterpret_cast<WPARAM>(HWND_BROADCAST)};
+    for (WPARAM handle : noWindows) {
+        CHECK(page.SendMessage(11224, handle) == 0);
+        CHECK(page.SendMessage(11225, handle) == 0);
+        CHECK(page.SendMessage(11224, handle) == 0);
+    }
+    CHECK(page.SendMessage(11225, reinterpret_cast<WPARAM>(listener.window)) == 0);  // not a member yet
+    page.SendMessage(11224, reinterpret_cast<WPARAM>(listener.window));
+    page.SendMessage(11224, reinterpret_cast<WPARAM>(listener.window));
+    received.clear();
+    NotifyProgressListeners(42);
+    Pump(100);
+    CHECK(received == std::vector<int>{42});
+    page.SendMessage(11225, reinterpret_cast<WPARAM>(listener.window));
+    NotifyProgressListeners(43);
+    Pump(100);
+    CHECK(received == std::vector<int>{42});
+}
+
+TEST(ReleasesThatAreNoClickNotificationsDoNothing) {
+    PageFixture fixture;
+    FirstMainDlg page;
+    CHECK(page.Create(nullptr) != nullptr);
+    page.ShowWindow(SW_SHOW);
+    Pump(500);
+    // The minimise button's id with a wParam other than 0, and ids of no button.
+    const std::pair<WPARAM, LPARAM> noClicks[] = {{1, kMinimiseId}, {MK_CONTROL, kMinimiseId}, {0, 2999},
+                                                   {0, kPictureId}, {0, kAgreementId}, {0, -kMinimiseId}};
+    for (const auto& [wParam, lParam] : noClicks) page.PostMessage(WM_LBUTTONUP, wParam, lParam);
+    Pump(300);
+    CHECK(page.IsWindowVisible() && !IsIconic(page));
+    page.PostMessage(WM_LBUTTONUP, 0, kMinimiseId);
+    Pump(300);
+    CHECK(IsIconic(page));
+}
+
+TEST(BackFromTheCustomPageRestoresTheFolderAndMovesThePage) {
+    PageFixture fixture;
+    FirstMainDlg page;
+    CHECK(page.Create(nullptr) != nullptr);
+    char shown[kPathSize];
+    memcpy(shown, installManifest.installDir, kPathSize);
+    strcpy(installManifest.installDir, "D:\\chosen\\on\\the\\custom\\page");
+    page.SendMessage(WM_SHOWWINDOW, kShowFromCustomPage, PackCustomPagePosition(100, 50));
+    CHECK(memcmp(installManifest.installDir, shown, kPathSize) == 0);
+    const POINT corner = WindowCorner(page);
+    const SIZE size = WindowSize(page);
+    CHECK(corner.x == 100 && corner.y == 50 && size.cx == 550 && size.cy == 400);
+    CHECK(page.IsWindowVisible());
+    Pump(1000);
+    BYTE alpha = 0;
+    GetLayeredWindowAttributes(page, nullptr, &alpha, nullptr);
+    CHECK(alpha == 255);
+}
