@@ -42,6 +42,7 @@ CONTROLS = {
     "customInstall": (2003, None),  # placed after the folder line
 }
 FOOTER_NOTE = (415, 370, 530, 385)
+PANEL_PICTURE = 215  # the message dialogs' panel
 FOOTER_CREDIT = (310, 370, 410, 385)
 
 NOT_AGREED = "您未选择同意许可协议\\n请选择同意后才能安装"
@@ -392,7 +393,8 @@ def test_confirmed_quit_ends_with_exit_code_zero_and_reports_the_cancel(wizard, 
     answer(wine, 2)
     assert installer.exit_code() == 0
     assert [line.split(" ", 1)[1] for line in wine.reporter_lines()] == [START_EVENT, CANCEL_EVENT]
-    assert listener.wait(30)[1:] == ["progress -100"]  # subscribed twice, told once
+    notices = [line.split()[:2] for line in listener.wait(30)[1:]]
+    assert notices == [["progress", "-100"]]  # subscribed twice, told once
     assert not wine.unix_path(folder).exists()
     assert wine.payload_program_lines() == []
 
@@ -619,5 +621,70 @@ def test_express_install_installs_into_the_shown_folder_and_ends_with_exit_code_
             break
         time.sleep(0.1)
     assert [line.split(" ", 1)[0] for line in wine.program_lines("kelvor.exe")] == ["kelvor.exe"]
-    progress = [int(line.split()[1]) for line in listener.wait(30) if line.startswith("progress ")]
+    notices = [line.split()[1:] for line in listener.wait(30) if line.startswith("progress ")]
+    progress = [int(value) for value, _ in notices]
     assert progress[0] == 0 and progress[-1] == 100 and progress == sorted(progress)
+    # The page paces itself: one step per tick, so the values climb through
+    # 94 (where a slow worker would hold the bar) in small steps to 100. The
+    # real worker is done long before the page gets there; the hold itself is
+    # shown by the progress page's own test with a worker that is held back.
+    assert set(progress) == set(range(0, 101)), notices
+    assert int(notices[-1][1]) - int(notices[0][1]) > 5000, notices
+
+
+def dialog_matches_its_skin(screen, rect, buttons, text_box):
+    """Share of the dialog's pixels, away from its texts, that show the panel
+    picture and the buttons' normal faces laid over it, and the ink in text_box."""
+    panel = Image.open(SKIN / f"{PANEL_PICTURE}.png").convert("RGBA")
+    expected = Image.new("RGBA", panel.size, (0, 0, 0, 0))
+    expected.alpha_composite(panel)
+    for picture, (left, top, right, bottom) in buttons:
+        strip = Image.open(SKIN / f"{picture}.png").convert("RGBA")
+        expected.alpha_composite(strip.crop((0, 0, right - left, bottom - top)), (left, top))
+    shown = screen.crop(rect).convert("RGBA")
+    title = (0, 0, 120, 30)  # the caption text of the panel sits in the picture itself
+    compared = same = 0
+    for y in range(0, 150):
+        for x in range(0, 300):
+            if expected.getpixel((x, y))[3] != 255:
+                continue  # the rounded corners show what lies behind the dialog
+            inside = lambda box: box[0] <= x < box[2] and box[1] <= y < box[3]
+            if inside(text_box) or inside(title):
+                continue
+            compared += 1
+            a, b = expected.getpixel((x, y)), shown.getpixel((x, y))
+            same += all(abs(a[i] - b[i]) <= 8 for i in range(3))
+    text = [shown.getpixel((x, y)) for y in range(text_box[1], text_box[3]) for x in range(text_box[0], text_box[2])
+            if shown.getpixel((x, y))[:3] != expected.getpixel((x, y))[:3]]
+    return same / compared, text
+
+
+def test_quit_question_and_message_box_show_their_panel_buttons_and_text(wizard):
+    wine = wizard
+    installer, page, controls = start_wizard(wine)
+    click_control(wine, page, controls, "closeButton")
+    kind, _, rect, buttons = wait_dialog(wine)
+    assert kind == "quit"
+    time.sleep(1)  # the last paint
+    share, ink_pixels = dialog_matches_its_skin(screenshot(wine, "quit"), rect,
+                                                [(217, (70, 80, 142, 106)), (216, (160, 80, 232, 106))],
+                                                (30, 25, 270, 70))
+    assert share > 0.97
+    # The question is drawn, in the panel's green (more green than red or blue).
+    assert len(ink_pixels) > 150 and sum(p[1] > p[0] and p[1] > p[2] for p in ink_pixels) > 0.8 * len(ink_pixels)
+    click_in(wine, buttons[1])
+    wait_until_dialog_left_the_screen(wine)
+
+    click_control(wine, page, controls, "checkButton")
+    time.sleep(0.5)
+    click_control(wine, page, controls, "PngButton")
+    kind, text, rect, buttons = wait_dialog(wine)
+    assert (kind, text) == ("common", NOT_AGREED)
+    time.sleep(1)
+    share, ink_pixels = dialog_matches_its_skin(screenshot(wine, "message"), rect, [(230, (114, 100, 186, 126))],
+                                                (30, 25, 270, 90))
+    assert share > 0.97
+    assert len(ink_pixels) > 300 and sum(p[1] > p[0] and p[1] > p[2] for p in ink_pixels) > 0.8 * len(ink_pixels)
+    click_in(wine, buttons[1])
+    wait_until_dialog_left_the_screen(wine)
+    assert quit_wizard(wine, installer, page, controls) == 0

@@ -12,14 +12,25 @@
 //                                      "button ID L T R B" for each button; exit 1 when none came
 //   wizard_peer no-dialog <ms>        exit 0 when no such dialog shows up within ms, else prints it, 1
 //   wizard_peer listen <ms>           subscribes a window of its own (twice, plus non-window
-//                                      handles added and removed), prints "progress N" for each
-//                                      notice until a second after -100 or 100, or until ms pass
+//                                      handles added and removed), prints "progress N T" for each
+//                                      notice (T: ms since it subscribed) until a second after
+//                                      -100 or 100, or until ms pass
 //   wizard_peer post MSG WPARAM LPARAM  posts a message to the page
 //   wizard_peer client <ms>           a stand-in client with both window marks; prints
 //                                      "ready", then "close main|second WPARAM LPARAM" per WM_CLOSE;
 //                                      ends once both windows had one, or after ms
 //   wizard_peer measure TEXT          width and height of TEXT in the page's font ("微软雅黑" -12)
 //   wizard_peer windows               "window L T R B visible=V enabled=E page=P alpha=A" per dialog window
+//   wizard_peer setup <ms>            waits for the visible 400 x 300 post-install shortcut dialog; prints
+//                                      "setup L T R B topmost=T" and "control NAME ID L T R B" for each
+//                                      child; exit 1 when none came
+// The custom-install page carries no mark; it is the dialog window with the path edit box (id 2006):
+//   wizard_peer custom <ms>           waits for the visible, fully faded-in custom page; prints
+//                                      "custom L T R B" and "control ID L T R B VISIBLE TEXT" per child
+//                                      (TEXT, the rest of the line, is the edit box's text); exit 1 when none
+//   wizard_peer custom-state          "none", or "custom visible=V iconic=I alpha=A L T R B"
+//   wizard_peer custom-post MSG WPARAM LPARAM  posts a message to the custom page
+//   wizard_peer custom-set TEXT       sets the edit box's text, as another program can
 #include <windows.h>
 
 #include <cstdio>
@@ -197,10 +208,12 @@ int NoDialog(DWORD ms) {
     return 1;
 }
 
+DWORD listeningSince = 0;
+
 LRESULT CALLBACK ListenerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kInstallProgress) {
         const int value = static_cast<int>(wParam);
-        Print(L"progress " + std::to_wstring(value));
+        Print(L"progress " + std::to_wstring(value) + L" " + std::to_wstring(GetTickCount() - listeningSince));
         // The last notice: a second copy, if any, would follow at once.
         if (value == -100 || value == 100) SetTimer(window, kListenEndTimer, 1000, nullptr);
         return 0;
@@ -237,6 +250,7 @@ int Listen(DWORD ms) {
         SendMessageW(page, kAddListener, bogus, 0);
         SendMessageW(page, kRemoveListener, bogus, 0);
     }
+    listeningSince = GetTickCount();
     SendMessageW(page, kAddListener, reinterpret_cast<WPARAM>(listener), 0);
     SendMessageW(page, kAddListener, reinterpret_cast<WPARAM>(listener), 0);
     Print(L"listening");
@@ -323,6 +337,120 @@ BOOL CALLBACK PrintDialogWindow(HWND window, LPARAM) {
     return TRUE;
 }
 
+constexpr int kPathEditId = 2006;
+
+BOOL CALLBACK TakeCustomPage(HWND window, LPARAM lParam) {
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    HWND edit = GetDlgItem(window, kPathEditId);
+    wchar_t editClass[16] = {};
+    if (edit) GetClassNameW(edit, editClass, 16);
+    if (wcscmp(className, L"#32770") != 0 || _wcsicmp(editClass, L"Edit") != 0) return TRUE;
+    *reinterpret_cast<HWND*>(lParam) = window;
+    return FALSE;
+}
+
+HWND FindCustomPage() {
+    HWND found = nullptr;
+    EnumWindows(TakeCustomPage, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+bool CustomPageShown() {
+    HWND page = FindCustomPage();
+    return page && IsWindowVisible(page) && Alpha(page) == 255;
+}
+
+std::wstring WindowTextOf(HWND window) {
+    std::vector<wchar_t> text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
+    return text.data();
+}
+
+int ShowCustomPage(DWORD ms) {
+    if (!WaitFor(ms, CustomPageShown)) {
+        Print(L"none");
+        return 1;
+    }
+    HWND page = FindCustomPage();
+    RECT rect;
+    GetWindowRect(page, &rect);
+    Print(L"custom " + RectText(rect));
+    for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        GetWindowRect(child, &rect);
+        Print(L"control " + std::to_wstring(GetDlgCtrlID(child)) + L" " + RectText(rect) + L" " +
+              std::to_wstring(IsWindowVisible(child) ? 1 : 0) + L" " + WindowTextOf(child));
+    }
+    return 0;
+}
+
+int PrintCustomState() {
+    HWND page = FindCustomPage();
+    if (!page) {
+        Print(L"none");
+        return 0;
+    }
+    RECT rect;
+    GetWindowRect(page, &rect);
+    Print(L"custom visible=" + std::to_wstring(IsWindowVisible(page) ? 1 : 0) + L" iconic=" +
+          std::to_wstring(IsIconic(page) ? 1 : 0) + L" alpha=" + std::to_wstring(Alpha(page)) + L" " +
+          RectText(rect));
+    return 0;
+}
+
+int PostToCustomPage(UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND page = FindCustomPage();
+    return page && PostMessageW(page, message, wParam, lParam) ? 0 : 1;
+}
+
+int SetCustomText(const wchar_t* text) {
+    HWND page = FindCustomPage();
+    if (!page) return 1;
+    return SendMessageW(GetDlgItem(page, kPathEditId), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? 0 : 1;
+}
+
+// The post-install shortcut dialog of a silent install: a visible 400 x 300 dialog.
+BOOL CALLBACK TakeSetupDialog(HWND window, LPARAM lParam) {
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    RECT rect;
+    GetWindowRect(window, &rect);
+    if (!IsWindowVisible(window) || wcscmp(className, L"#32770") != 0 || rect.right - rect.left != 400 ||
+        rect.bottom - rect.top != 300) {
+        return TRUE;
+    }
+    *reinterpret_cast<HWND*>(lParam) = window;
+    return FALSE;
+}
+
+HWND FindSetupDialog() {
+    HWND found = nullptr;
+    EnumWindows(TakeSetupDialog, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+bool SetupDialogShown() { return FindSetupDialog() != nullptr; }
+
+int ShowSetupDialog(DWORD ms) {
+    if (!WaitFor(ms, SetupDialogShown)) {
+        Print(L"none");
+        return 1;
+    }
+    Sleep(200);  // let it paint before anyone photographs or clicks it
+    HWND dialog = FindSetupDialog();
+    RECT rect;
+    GetWindowRect(dialog, &rect);
+    const bool topmost = (GetWindowLongPtrW(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    Print(L"setup " + RectText(rect) + L" topmost=" + std::to_wstring(topmost ? 1 : 0));
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t name[128] = {};
+        GetWindowTextW(child, name, 128);
+        GetWindowRect(child, &rect);
+        Print(L"control " + std::wstring(name) + L" " + std::to_wstring(GetDlgCtrlID(child)) + L" " + RectText(rect));
+    }
+    return 0;
+}
+
 DWORD Number(const wchar_t* text) { return static_cast<DWORD>(wcstoul(text, nullptr, 0)); }
 
 }  // namespace
@@ -340,6 +468,12 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"client" && argc == 3) return StandInClient(Number(argv[2]));
     if (command == L"measure" && argc == 3) return Measure(argv[2]);
     if (command == L"windows" && argc == 2) return EnumWindows(PrintDialogWindow, 0) ? 0 : 1;
+    if (command == L"setup" && argc == 3) return ShowSetupDialog(Number(argv[2]));
+    if (command == L"custom" && argc == 3) return ShowCustomPage(Number(argv[2]));
+    if (command == L"custom-state" && argc == 2) return PrintCustomState();
+    if (command == L"custom-post" && argc == 5)
+        return PostToCustomPage(Number(argv[2]), Number(argv[3]), static_cast<LPARAM>(wcstol(argv[4], nullptr, 0)));
+    if (command == L"custom-set" && argc == 3) return SetCustomText(argv[2]);
     std::fprintf(stderr, "usage: wizard_peer page|state|watch|dialog|no-dialog|listen|post|client|measure ...\n");
     return 64;
 }
