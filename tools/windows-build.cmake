@@ -41,6 +41,7 @@ add_library(kelvor_core STATIC
     wizard/program_icon.cpp wizard/third_main_dlg.cpp wizard/finish_dlg.cpp
     wizard/wizard_messages.cpp
     wizard/first_main_dlg.cpp wizard/free_space.cpp
+    wizard/second_main_dlg.cpp
     wizard/setup_dlg.cpp
 )
 target_include_directories(kelvor_core PUBLIC ${CMAKE_SOURCE_DIR})

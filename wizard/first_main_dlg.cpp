@@ -16,6 +16,7 @@
 #include "wizard/program_icon.h"
 #include "wizard/progress_listeners.h"
 #include "wizard/quit_dlg.h"
+#include "wizard/second_main_dlg.h"
 #include "wizard/third_main_dlg.h"
 #include "wizard/welcome_rules.h"
 #include "wizard/wizard_messages.h"
@@ -71,15 +72,11 @@ void DrawLine(HDC dc, const wchar_t* text, RECT rect, int weight, COLORREF colou
     DeleteObject(font);
 }
 
-// The custom-install page's thread. The custom page itself comes later; until
-// then the thread stands in for its back button: once the welcome page has
-// faded out and hidden itself, it brings the page back where it was.
+// The custom-install page's thread: the page runs modally with no owner (a
+// new thread has no active window) and the thread ends with it.
 DWORD WINAPI CustomPageThread(void* parameter) {
-    HWND welcome = static_cast<HWND>(parameter);
-    for (int i = 0; i < 500 && IsWindowVisible(welcome); ++i) Sleep(10);
-    RECT place = {};
-    GetWindowRect(welcome, &place);
-    PostMessageW(welcome, SHOW_FROM_CUSTOM_PAGE, kShowFromCustomPage, PackCustomPagePosition(place.left, place.top));
+    SecondMainDlg page(static_cast<HWND>(parameter));
+    page.DoModal(nullptr);
     return 0;
 }
 

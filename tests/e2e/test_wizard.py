@@ -529,13 +529,16 @@ def test_clicks_with_another_wparam_or_an_unknown_id_do_nothing(wizard):
 
 
 def test_change_folder_link_fades_the_page_out_and_back_in(wizard):
-    # The custom-install page is not built yet: the link's thread stands in
-    # for its back button and brings the welcome page back where it was.
+    # The link's page comes up where the welcome page stood; its back button
+    # brings the welcome page back there.
     wine = wizard
     installer, page, controls = start_wizard(wine)
-    watcher = Run(wine, PEER, "watch", "8000")
+    watcher = Run(wine, PEER, "watch", "12000")
     time.sleep(1.5)
     click_control(wine, page, controls, "customInstall")
+    code, lines = peer(wine, "custom", "30000")
+    assert code == 0 and rect_of(lines[0].split()[1:]) == page
+    click_in(wine, (20, 360, 70, 384), page[:2])  # "backButton"
     states = []  # (visible, alpha) in the order seen
     for line in watcher.wait(30):
         if line.startswith("visible="):

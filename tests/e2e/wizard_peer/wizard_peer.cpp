@@ -361,9 +361,11 @@ bool CustomPageShown() {
     return page && IsWindowVisible(page) && Alpha(page) == 255;
 }
 
+// Asked of the window itself: GetWindowTextW does not ask another program's edit box.
 std::wstring WindowTextOf(HWND window) {
-    std::vector<wchar_t> text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
+    const auto length = static_cast<size_t>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0));
+    std::vector<wchar_t> text(length + 1, L'\0');
+    SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
     return text.data();
 }
 
