@@ -7,6 +7,15 @@
 
 const char kProductSiteUrl[] = "http://" KELVOR_SITE_HOST "/";
 
+// Product builds leave both verification texts empty, so the wizard never shows
+// the web page dialog. A test build names a page (KELVOR_TEST_VERIFY_PAGE) and
+// uses it for both texts to run the wizard in verification mode.
+#ifdef KELVOR_TEST_VERIFY_PAGE
+#define KELVOR_VERIFY_PAGE_TEXT L"" KELVOR_TEST_VERIFY_PAGE
+#else
+#define KELVOR_VERIFY_PAGE_TEXT L""
+#endif
+
 InstallManifest installManifest = {
     /* createShortcuts */ true,
     /* installDir */ "{PROGRAMFILES}/kelvor",
@@ -22,8 +31,8 @@ InstallManifest installManifest = {
     /* launchAfterInstall */ true,
     /* uninstallProgram */ "Uninstall.exe",
     /* quietUninstallCommand */ "Uninstall.exe -s",
-    /* verifyPageUrl */ L"",
-    /* verifyPageExtra */ L"",
+    /* verifyPageUrl */ KELVOR_VERIFY_PAGE_TEXT,
+    /* verifyPageExtra */ KELVOR_VERIFY_PAGE_TEXT,
     /* staleFiles: an entry ending in "/" is a folder removed with its contents */
     {kStaleFileCount,
      {"special.txt", "uninstall.exe", "unins000.exe", "uninstall.dll", "ver",

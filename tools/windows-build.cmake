@@ -43,11 +43,12 @@ add_library(kelvor_core STATIC
     wizard/first_main_dlg.cpp wizard/free_space.cpp
     wizard/second_main_dlg.cpp
     wizard/setup_dlg.cpp
+    platform/browser_host.cpp platform/browser_events.cpp wizard/vertify_dlg.cpp
 )
 target_include_directories(kelvor_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(kelvor_core PUBLIC ${KELVOR_WINDOWS_DEFINITIONS})
 target_link_options(kelvor_core PUBLIC ${KELVOR_STATIC_LINK})
-target_link_libraries(kelvor_core PUBLIC ole32 advapi32 shell32 uuid)
+target_link_libraries(kelvor_core PUBLIC ole32 oleaut32 advapi32 shell32 uuid)
 set_source_files_properties(wizard/first_main_dlg.cpp PROPERTIES COMPILE_DEFINITIONS
     "KELVOR_FOOTER_NOTE=\"${KELVOR_FOOTER_NOTE}\";KELVOR_FOOTER_CREDIT=\"${KELVOR_FOOTER_CREDIT}\"")
 

@@ -89,7 +89,13 @@ LRESULT FirstMainDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     if (CheckRunningClient(ClientShutdown::CloseRequest, kWizardClientCheckDialogs)) EndRun();
     SetUpWindow();
     CreateControls();
-    if (!verificationMode) ShowControls();
+    verifyPage.Create(hwnd);  // in every mode; it starts loading and polling at once
+    if (verificationMode) {
+        verifyPage.ShowWindow(SW_SHOW);
+    } else {
+        verifyPage.ShowWindow(SW_HIDE);
+        ShowControls();
+    }
     ReadPreviousInstallLocation();  // its result is not needed: installDir holds the folder to show either way
     memcpy(savedInstallDir, installManifest.installDir, kPathSize);
     LayOutFolderLine();
@@ -285,6 +291,7 @@ LRESULT FirstMainDlg::OnVerifyPassed(UINT, WPARAM, LPARAM, BOOL&) {
     POINT origin = {0, 0};
     ClientToScreen(hwnd, &origin);
     MoveWindow(origin.x, origin.y, kWelcomePageWidth, kWelcomePageHeight, true);
+    verifyPage.ShowWindow(SW_HIDE);
     ShowControls();
     return 0;
 }

@@ -21,6 +21,7 @@
 #include "ui/window_effects.h"
 #include "wizard/page_messages.h"
 #include "wizard/path_display.h"
+#include "wizard/vertify_dlg.h"
 
 class FirstMainDlg : public CDialogImpl<FirstMainDlg>, public CMessageFilter, public CIdleHandler {
 public:
@@ -90,4 +91,6 @@ private:
     CCheckButton agreement;
     CTextButton licenceLink;
     CPngButton changeFolder;
+    // The web page dialog, a child of this page in every mode.
+    VertifyDlg verifyPage;
 };

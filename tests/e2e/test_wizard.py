@@ -310,7 +310,8 @@ def test_welcome_page_shows_its_controls_background_and_folder_line(wizard):
     width, height = page[2] - page[0], page[3] - page[1]
     assert (width, height) == (550, 400)
     assert page[:2] == ((SCREEN[0] - 550) // 2, (SCREEN[1] - 400) // 2)  # centred in the work area
-    assert [name for name in controls] == list(CONTROLS)  # created in this order
+    # Created in this order, then the hidden web page dialog (tests/e2e/test_verify_page.py).
+    assert [name for name in controls] == list(CONTROLS) + ["kelvor_dlgj"]
     text, cx, cy = shown_folder(wine, DEFAULT_FOLDER)
     assert text == DEFAULT_FOLDER
     for name, (control_id, rect) in CONTROLS.items():
@@ -323,7 +324,7 @@ def test_welcome_page_shows_its_controls_background_and_folder_line(wizard):
     background = page_picture()
     # The page picture everywhere but under the controls and the three lines of text.
     line = folder_line_rect(cx, cy)
-    covered = [rect for _, rect, _ in controls.values()] + [line, FOOTER_NOTE, FOOTER_CREDIT]
+    covered = [rect for _, rect, visible in controls.values() if visible] + [line, FOOTER_NOTE, FOOTER_CREDIT]
     differing = [(x, y) for y in range(0, 400, 3) for x in range(0, 550, 3)
                  if not any(l <= x < r and t <= y < b for l, t, r, b in covered)
                  and screen.getpixel((page[0] + x, page[1] + y)) != background.getpixel((x, y))]

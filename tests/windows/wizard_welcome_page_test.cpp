@@ -125,11 +125,12 @@ TEST(NormalModeOpensFullSizeCentredWithEveryControlShownAndFadesIn) {
     CHECK(std::wstring(caption) == L"kelvor_dlgj");
 
     const std::vector<std::wstring> order = {L"LOGO", L"NOTICE", L"PngButton", L"minisizeButton", L"closeButton",
-                                             L"checkButton", L"protocol", L"customInstall"};
+                                             L"checkButton", L"protocol", L"customInstall",
+                                             L"kelvor_dlgj"};  // the web page dialog, hidden
     std::vector<std::wstring> names;
     for (const Control& control : ControlsOf(page)) names.push_back(control.name);
     CHECK(names == order);
-    CHECK(VisibleControls(page) == 8);
+    CHECK(VisibleControls(page) == 8 && !ControlsOf(page).back().visible);
 
     page.ShowWindow(SW_SHOW);
     BYTE alpha = 0;
@@ -152,14 +153,21 @@ TEST(VerificationModeOpensSmallWithControlsHiddenAndGrowsWhenPassed) {
         CHECK(page.Create(nullptr) != nullptr);
         const SIZE small = WindowSize(page);
         CHECK(small.cx == 450 && small.cy == 300);
-        CHECK(VisibleControls(page) == 0);
+        // Only the web page dialog, covering the page.
+        CHECK(VisibleControls(page) == 1 && ControlsOf(page).back().visible);
+        HWND dialog = GetWindow(page, GW_CHILD);
+        while (GetWindow(dialog, GW_HWNDNEXT)) dialog = GetWindow(dialog, GW_HWNDNEXT);
+        RECT place = {};
+        GetWindowRect(dialog, &place);
+        MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&place), 2);
+        CHECK(place.left == 0 && place.top == 0 && place.right == 450 && place.bottom == 300);
         const POINT corner = WindowCorner(page);
         page.SendMessage(4001);  // MSG_VERIFY_PASSED
         const SIZE full = WindowSize(page);
         const POINT after = WindowCorner(page);
         CHECK(full.cx == 550 && full.cy == 400);
         CHECK(after.x == corner.x && after.y == corner.y);  // grows right and down
-        CHECK(VisibleControls(page) == 8);
+        CHECK(VisibleControls(page) == 8 && !ControlsOf(page).back().visible);
     }
     installManifest.verifyPageUrl = url;
     installManifest.verifyPageExtra = extra;

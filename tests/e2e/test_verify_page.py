@@ -1,0 +1,181 @@
+"""The web page dialog in front of the welcome page. The product installer
+creates it hidden; the verification-mode test installer (built as
+tests/e2e/verify-page/installer.exe with both verification texts naming
+C:\\kelvor-verify\\page.html) shows it over the small page.
+
+Wine here has no HTML engine (no Wine Gecko, and the tests turn its mshtml
+off): the browser control is created and accepts the navigation, but never
+completes a document, so no page is ever shown and the element look-up finds
+nothing. What these tests see is the loading state, the quit question and
+the drag, which need no page."""
+import os
+import pathlib
+import subprocess
+import tempfile
+import time
+
+import pytest
+
+from conftest import BUILD_DIR
+from test_wizard import (CANCEL_EVENT, START_EVENT, Run, answer, click_in, screenshot, start_wizard, wait_dialog,
+                         wait_page, wait_until_dialog_left_the_screen)
+from test_wizard import install_location, wizard  # noqa: F401  fixtures used here
+
+VERIFY_INSTALLER = BUILD_DIR / "tests" / "e2e" / "verify-page" / "installer.exe"
+PROBE = BUILD_DIR / "tests" / "e2e" / "probe.exe"
+PAGE_FILE = "C:\\kelvor-verify\\page.html"
+
+# The dialog's window name is the window title; its grey and its controls' rectangles.
+DIALOG = "kelvor_dlgj"
+GREY = (237, 237, 237)
+CLOSE_BUTTON = (420, 8, 450, 27)
+LOADING_NOTE = (150, 143, 290, 163)
+TITLE = (33, 10, 140, 25)
+ICON = (8, 8, 28, 28)
+ERROR_PICTURE = (180, 92, 249, 182)
+ERROR_TEXT = (100, 190, 250, 208)
+NOTE_GREY = (113, 113, 113)
+TITLE_GREEN = (17, 156, 58)
+
+
+class VerifyInstaller(Run):
+    """The verification-mode installer, started as another program starts it."""
+
+    def __init__(self, wine):
+        super().__init__(wine, PROBE, "run", wine.windows_path(VERIFY_INSTALLER))
+
+    def exit_code(self, timeout=120):
+        return int(self.wait(timeout)[-1])
+
+    def running(self):
+        return self.process.poll() is None
+
+
+@pytest.fixture
+def verify_page(wizard):
+    """The verification page file in the display prefix, with the given HTML; removed afterwards."""
+    path = wizard.unix_path(PAGE_FILE)
+
+    def write(html):
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_text(html, encoding="utf-8")
+    yield write
+    path.unlink(missing_ok=True)
+
+
+def screen_path(name):
+    return pathlib.Path(tempfile.gettempdir()) / f"kelvor-{name}-{os.getpid()}.png"
+
+
+def start_verification(wine):
+    installer = VerifyInstaller(wine)
+    page, controls = wait_page(wine)
+    return installer, page, controls
+
+
+def visible_names(controls):
+    return [name for name, (_, _, visible) in controls.items() if visible]
+
+
+def ink(screen, page, rect):
+    """Colours of the pixels in the rectangle (page coordinates) that are not the flat grey."""
+    left, top, right, bottom = rect
+    return [screen.getpixel((page[0] + x, page[1] + y)) for y in range(top, bottom) for x in range(left, right)
+            if screen.getpixel((page[0] + x, page[1] + y)) != GREY]
+
+
+def test_the_product_installer_creates_the_dialog_hidden_behind_the_full_page(wizard):
+    wine = wizard
+    installer, page, controls = start_wizard(wine)
+    assert (page[2] - page[0], page[3] - page[1]) == (550, 400)
+    # A child of the page, created last, centred in it, never shown.
+    assert list(controls)[-1] == DIALOG
+    assert controls[DIALOG] == (0, (50, 50, 500, 350), False)
+    assert len(visible_names(controls)) == 8 and DIALOG not in visible_names(controls)
+    time.sleep(2.5)  # its poll has run a few times: still nothing shows
+    page_again, controls_again = wait_page(wine)
+    assert page_again == page and controls_again[DIALOG][2] is False
+    click_in(wine, controls["closeButton"][1], page[:2])
+    answer(wine, 2)
+    assert installer.exit_code() == 0
+
+
+def test_verification_mode_shows_the_dialog_over_the_small_page_with_its_loading_note(wizard, verify_page):
+    wine = wizard
+    verify_page("<html><body><p>请先验证</p></body></html>")  # no "verifysuccess": the page never passes
+    installer, page, controls = start_verification(wine)
+    assert (page[2] - page[0], page[3] - page[1]) == (450, 300)
+    assert visible_names(controls) == [DIALOG]
+    assert controls[DIALOG] == (0, (0, 0, 450, 300), True)
+
+    time.sleep(3)  # the poll runs every second; the page does not grow
+    screen = screenshot(wine, "verify-loading")
+    screen.crop(page).save(screen_path("verify-loading"))
+    assert wait_page(wine)[0] == page
+    # Flat grey everywhere but on the icon, title, close button and loading note.
+    covered = [ICON, TITLE, CLOSE_BUTTON, LOADING_NOTE]
+    off = [(x, y) for y in range(0, 300, 4) for x in range(0, 450, 4)
+           if not any(l <= x < r and t <= y < b for l, t, r, b in covered)
+           and screen.getpixel((page[0] + x, page[1] + y)) != GREY]
+    assert off == []
+    # The note's grey text and the green title, each drawn in its own colour at its darkest.
+    note = ink(screen, page, LOADING_NOTE)
+    assert len(note) > 100 and min(note, key=sum) == NOTE_GREY
+    title = ink(screen, page, TITLE)
+    assert len(title) > 50 and TITLE_GREEN in title
+    # No error picture (above and below the note, which crosses it) or error text while loading.
+    picture_left, picture_top, picture_right, picture_bottom = ERROR_PICTURE
+    assert ink(screen, page, (picture_left, picture_top, picture_right, LOADING_NOTE[1])) == []
+    assert ink(screen, page, (picture_left, LOADING_NOTE[3], picture_right, picture_bottom)) == []
+    assert ink(screen, page, ERROR_TEXT) == []
+
+    click_in(wine, CLOSE_BUTTON, page[:2])
+    answer(wine, 2)
+    assert installer.exit_code() == 0
+
+
+def test_close_button_asks_first_and_a_confirmed_quit_ends_with_exit_code_zero(wizard, verify_page):
+    wine = wizard
+    verify_page("<html><body></body></html>")
+    installer, page, controls = start_verification(wine)
+    listener = Run(wine, BUILD_DIR / "tests" / "e2e" / "wizard_peer.exe", "listen", "15000")
+    time.sleep(2)
+
+    click_in(wine, CLOSE_BUTTON, page[:2])
+    kind, _, rect, buttons = wait_dialog(wine)
+    assert kind == "quit"
+    click_in(wine, buttons[1])  # go on
+    wait_until_dialog_left_the_screen(wine)
+    time.sleep(0.5)
+    assert installer.running()
+    assert wait_page(wine)[1][DIALOG][2] is True
+
+    click_in(wine, CLOSE_BUTTON, page[:2])
+    answer(wine, 2)
+    assert installer.exit_code() == 0
+    assert [line.split(" ", 1)[1] for line in wine.reporter_lines()] == [START_EVENT, CANCEL_EVENT]
+    # The page ends at once: no fade, and the listeners are not told.
+    assert listener.wait(40) == ["listening"]
+
+
+def test_dragging_the_grey_surface_moves_the_whole_welcome_window(wizard, verify_page):
+    wine = wizard
+    verify_page("<html><body></body></html>")
+    installer, page, _ = start_verification(wine)
+    env = dict(os.environ, DISPLAY=wine.base_env["DISPLAY"])
+    start = (page[0] + 300, page[1] + 250)  # grey, away from every control
+    subprocess.run(["xdotool", "mousemove", str(start[0]), str(start[1]), "mousedown", "1"], env=env, check=True)
+    for step in range(1, 11):
+        subprocess.run(["xdotool", "mousemove", str(start[0] - 6 * step), str(start[1] - 4 * step)], env=env,
+                       check=True)
+        time.sleep(0.05)
+    subprocess.run(["xdotool", "mouseup", "1"], env=env, check=True)
+    time.sleep(1)
+    moved, controls = wait_page(wine)
+    assert moved == (page[0] - 60, page[1] - 40, page[2] - 60, page[3] - 40)
+    assert controls[DIALOG] == (0, (0, 0, 450, 300), True)  # the dialog went with it
+
+    click_in(wine, CLOSE_BUTTON, moved[:2])
+    answer(wine, 2)
+    assert installer.exit_code() == 0
+

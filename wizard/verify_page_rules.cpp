@@ -1,0 +1,66 @@
+#include "wizard/verify_page_rules.h"
+
+namespace {
+
+// "此程序无法显示网页" (this program cannot display the web page) and
+// "无法找到该网页" (the web page cannot be found).
+constexpr char16_t kCannotDisplayPhrase[] = u"此程序无法显示网页";
+constexpr char16_t kNotFoundPhrase[] = u"无法找到该网页";
+
+}  // namespace
+
+bool IsBrowserErrorPage(const std::u16string& bodyHtml) {
+    return bodyHtml.find(kCannotDisplayPhrase) != std::u16string::npos ||
+           bodyHtml.find(kNotFoundPhrase) != std::u16string::npos;
+}
+
+void VerifyPage::Start() {
+    LoadPage();
+    Enter(VerifyState::Loading);
+}
+
+void VerifyPage::OnDocumentComplete(const std::u16string& completedAddress, const BodyReader& readBody) {
+    if (completedAddress == kBlankPageAddress) return;  // the browser's first, empty document
+    std::u16string html;
+    if (!readBody || !readBody(html)) return;
+    Enter(IsBrowserErrorPage(html) ? VerifyState::Error : VerifyState::PageShown);
+}
+
+// The poll may find the element before any document has completed, and goes
+// on in every state until it does.
+void VerifyPage::OnPoll() {
+    if (!polling || !browser.HasElement(kVerifiedElementId)) return;
+    polling = false;
+    Enter(VerifyState::Verified);
+    screen.ReportVerified();
+    screen.StopPoll();
+}
+
+void VerifyPage::OnRefresh() {
+    LoadPage();
+    Enter(VerifyState::Loading);
+}
+
+void VerifyPage::LoadPage() { browser.Navigate(address); }
+
+// Page shown and Verified leave the error widgets as they were.
+void VerifyPage::Enter(VerifyState next) {
+    state = next;
+    switch (next) {
+        case VerifyState::Loading:
+            screen.Show(VerifyControls::Browser, false);
+            screen.Show(VerifyControls::ErrorWidgets, false);
+            screen.Show(VerifyControls::LoadingNote, true);
+            break;
+        case VerifyState::PageShown:
+        case VerifyState::Verified:
+            screen.Show(VerifyControls::LoadingNote, false);
+            screen.Show(VerifyControls::Browser, true);
+            break;
+        case VerifyState::Error:
+            screen.Show(VerifyControls::LoadingNote, false);
+            screen.Show(VerifyControls::Browser, false);
+            screen.Show(VerifyControls::ErrorWidgets, true);
+            break;
+    }
+}
