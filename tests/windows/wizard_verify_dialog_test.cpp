@@ -1,0 +1,250 @@
+// The web page dialog in this test program, as a child of a parent window
+// that records what the dialog posts it: the controls and the loading state
+// after set-up, the drag it hands to its parent, the refresh link, and its
+// browser host: the control created, the event sink connected and let go, the
+// host's tear-down, the message filter's registration.
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "manifest/install_manifest.h"
+#include "platform/app_module.h"
+#include "platform/browser_events.h"
+#include "platform/browser_host.h"
+#include "platform/message_loop.h"
+#include "tests/check.h"
+#include "wizard/vertify_dlg.h"
+
+namespace {
+
+void Pump(DWORD ms) {
+    const DWORD start = GetTickCount();
+    MSG message;
+    while (GetTickCount() - start < ms) {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        Sleep(5);
+    }
+}
+
+struct Posted {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// A 450 x 300 pop-up standing in for the welcome page in verification mode;
+// it records the messages the dialog posts it and leaves them unhandled.
+class Parent {
+public:
+    Parent() {
+        WNDCLASSW windowClass = {};
+        windowClass.lpfnWndProc = Procedure;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"KelvorTestVerifyParent";
+        RegisterClassW(&windowClass);
+        window = CreateWindowExW(0, L"KelvorTestVerifyParent", L"", WS_POPUP | WS_VISIBLE, 100, 100, 450, 300,
+                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        Received().clear();
+    }
+    ~Parent() { DestroyWindow(window); }
+    static std::vector<Posted>& Received() {
+        static std::vector<Posted> received;
+        return received;
+    }
+    HWND window;
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        // A real drag would start the system's move loop; the test only records it.
+        if (message == WM_NCLBUTTONDOWN || message == 4001 || message == 4002) {
+            Received().push_back({message, wParam, lParam});
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+};
+
+// The UI thread's loop, registered as the wizard host registers it.
+class LoopFixture {
+public:
+    LoopFixture() {
+        appModule.Init(GetModuleHandleW(nullptr));
+        appModule.AddMessageLoop(&loop);
+    }
+    ~LoopFixture() { appModule.RemoveMessageLoop(); }
+    CMessageLoop loop;
+};
+
+struct Child {
+    std::wstring className;
+    std::wstring name;
+    int id;
+    RECT rect;
+    bool visible;
+};
+
+std::vector<Child> ChildrenOf(HWND dialog) {
+    std::vector<Child> children;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t className[64] = {}, name[64] = {};
+        GetClassNameW(child, className, 64);
+        GetWindowTextW(child, name, 64);
+        RECT rect = {};
+        GetWindowRect(child, &rect);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+        children.push_back({className, name, GetDlgCtrlID(child), rect,
+                            (GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE) != 0});
+    }
+    return children;
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+HWND BrowserHostOf(HWND dialog) { return GetDlgItem(dialog, 5001); }
+
+// Visibility of the loading note, the browser and the error widgets (picture, text, hint, link).
+struct Looks {
+    bool note, browser, errors;
+};
+
+Looks LooksOf(HWND dialog) {
+    const std::vector<Child> children = ChildrenOf(dialog);
+    return {children[5].visible, children[8].visible,
+            children[0].visible && children[3].visible && children[4].visible && children[7].visible};
+}
+
+class NoListener : public BrowserEventListener {
+public:
+    void OnDocumentComplete(IDispatch*, const wchar_t*) override { ++events; }
+    int events = 0;
+};
+
+}  // namespace
+
+TEST(SetUpCreatesTheNineControlsInOrderAndStartsInTheLoadingState) {
+    LoopFixture fixture;
+    Parent parent;
+    VertifyDlg dialog;
+    CHECK(dialog.Create(parent.window) != nullptr);
+    RECT place = dialog.GetWindowRect();
+    MapWindowPoints(nullptr, parent.window, reinterpret_cast<POINT*>(&place), 2);
+    CHECK(SameRect(place, {0, 0, 450, 300}));  // centred in a parent of its own size
+    CHECK(!dialog.IsWindowVisible());           // the welcome page shows it
+    wchar_t caption[64] = {};
+    GetWindowTextW(dialog, caption, 64);
+    CHECK(std::wstring(caption) == L"kelvor_dlgj");
+
+    struct Expected { int line; const wchar_t* name; int id; RECT rect; bool visible; };
+    const Expected expected[] = {
+        {__LINE__, L"237237237", 0, {180, 92, 249, 182}, false},
+        {__LINE__, L"237237237", 1000, {8, 8, 28, 28}, true},
+        {__LINE__, L"closeButton", 2002, {420, 8, 450, 27}, true},
+        {__LINE__, L"网络不给力，页面无法显示。", 0, {100, 190, 250, 208}, false},
+        {__LINE__, L"或稍后再试", 0, {280, 190, 340, 208}, false},
+        {__LINE__, L"正在加载页面，请稍等。。。", 0, {150, 143, 290, 163}, true},
+        {__LINE__, L"kelvor_dlgj", 0, {33, 10, 140, 25}, true},
+        {__LINE__, L"protocol", 5002, {254, 192, 278, 210}, false},
+        {__LINE__, L"about:blank", 5001, {0, 34, 450, 300}, false},
+    };
+    const std::vector<Child> children = ChildrenOf(dialog);
+    CHECK(children.size() == 9);
+    for (size_t i = 0; i < children.size() && i < 9; ++i) {
+        const Expected& e = expected[i];
+        CHECK_AT(e.line, children[i].name == e.name && children[i].id == e.id);
+        CHECK_AT(e.line, SameRect(children[i].rect, e.rect) && children[i].visible == e.visible);
+    }
+    HWND host = BrowserHostOf(dialog);
+    CHECK(children.size() == 9 && children[8].className == L"AtlAxWin90");
+    CHECK((GetWindowLongPtrW(host, GWL_STYLE) & ~WS_VISIBLE) == WS_CHILD);
+    CHECK(BrowserHostControlTemp(host) != nullptr);  // the system web browser
+
+    // The poll goes on; a page that never completes leaves the loading note.
+    Pump(2500);
+    const Looks looks = LooksOf(dialog);
+    CHECK(looks.note && !looks.browser && !looks.errors);
+    CHECK(Parent::Received().empty());
+}
+
+TEST(APressOnTheGreyDragsTheParentAndTheRefreshLinkLoadsAgain) {
+    LoopFixture fixture;
+    Parent parent;
+    VertifyDlg dialog;
+    dialog.Create(parent.window);
+    dialog.ShowWindow(SW_SHOW);
+    dialog.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 250));
+    Pump(200);
+    CHECK(Parent::Received().size() == 1);
+    if (!Parent::Received().empty()) {
+        const Posted& drag = Parent::Received()[0];
+        CHECK(drag.message == WM_NCLBUTTONDOWN && drag.wParam == HTCAPTION && drag.lParam == MAKELPARAM(300, 250));
+    }
+
+    // The refresh link's click notification, and releases that are no notifications.
+    dialog.PostMessage(WM_LBUTTONUP, 0, 5002);
+    dialog.PostMessage(WM_LBUTTONUP, 1, 2002);
+    dialog.PostMessage(WM_LBUTTONUP, 0, 1000);
+    Pump(300);
+    const Looks looks = LooksOf(dialog);
+    CHECK(looks.note && !looks.browser && !looks.errors);
+    CHECK(Parent::Received().size() == 1);
+    CHECK(dialog.IsWindowVisible());
+}
+
+TEST(TheMessageFilterGoesWithTheDialog) {
+    LoopFixture fixture;
+    Parent parent;
+    {
+        VertifyDlg dialog;
+        dialog.Create(parent.window);
+        MSG key = {dialog, WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
+        fixture.loop.PreTranslateMessage(&key);  // asked while the dialog lives
+    }
+    // Asked again after the dialog went: a filter left behind would be called on a dead object.
+    MSG key = {parent.window, WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
+    CHECK(!fixture.loop.PreTranslateMessage(&key));
+}
+
+TEST(TheHostKeepsTheControlUntilItsWindowGoesAndTheSinkIsLetGo) {
+    appModule.Init(GetModuleHandleW(nullptr));
+    Parent parent;
+    CHECK(RegisterBrowserHostClass() && RegisterBrowserHostClass());  // once, then already there
+    HWND host = CreateWindowExW(0, kBrowserHostClass, L"about:blank", WS_CHILD | WS_VISIBLE, 0, 34, 450, 266,
+                                parent.window, reinterpret_cast<HMENU>(5001), GetModuleHandleW(nullptr), nullptr);
+    CHECK(host != nullptr);
+    CHECK(BrowserHostControlTemp(parent.window) == nullptr);  // not a host
+    IWebBrowser2* browser = BrowserHostWebBrowser(host);
+    CHECK(browser != nullptr);
+
+    NoListener listener;
+    {
+        CBrowserEventSink sink(listener);
+        CHECK(sink.Connect(BrowserHostControlTemp(host)));
+        const ULONG held = sink.AddRef() - 1;
+        sink.Release();
+        CHECK(held >= 1);  // the browser holds the sink while it is connected
+        sink.Disconnect();
+        CHECK(sink.AddRef() == 1);  // and lets it go on Unadvise
+        sink.Release();
+        CHECK(!sink.Connect(nullptr));
+    }
+
+    // Resizing and a forwarded key reach the control without harm.
+    MoveWindow(host, 0, 0, 300, 200, TRUE);
+    MSG key = {host, WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
+    const LRESULT forwarded = SendMessageW(host, kForwardMessage, 0, reinterpret_cast<LPARAM>(&key));
+    CHECK(forwarded == 0 || forwarded == 1);
+    CHECK(NavigateTo(browser, L"about:blank"));
+    Pump(300);
+
+    DestroyWindow(host);
+    CHECK(BrowserHostControlTemp(host) == nullptr);
+    CHECK(SendMessageW(host, kForwardMessage, 0, reinterpret_cast<LPARAM>(&key)) == 0);
+    if (browser) browser->Release();  // the caller's own reference outlives the host
+}
