@@ -46,7 +46,15 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int showCo
     OutputDebugStringW(reinterpret_cast<const wchar_t*>(JoinArgumentsForTrace(arguments).c_str()));
 
     const RunForm form = SelectRunForm(arguments, buildOptions.forceSilentInstall);
-    if (form != RunForm::F) return RunCommandLineInstall(form, arguments);
+    if (form != RunForm::F) {
+        // A build that asks about shortcuts after a silent install shows a dialog
+        // from the worker; the window framework registers its control classes
+        // under the module's instance, so the module is initialised here too.
+        appModule.Init(instance);
+        const int exitCode = RunCommandLineInstall(form, arguments);
+        appModule.Term();
+        return exitCode;
+    }
     RunInteractive(instance, commandLine, showCommand);
     return kEntryPointExitCode;
 }

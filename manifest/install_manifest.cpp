@@ -58,11 +58,4 @@ InstallManifest installManifest = {
     }},
 };
 
-#ifdef KELVOR_TEST_BUILD_OPTIONS
-// Test builds only: the silent install with the post-install question.
-BuildOptions buildOptions = {0, false, false, true, true, {}, {}, {}, {}};
-#else
-BuildOptions buildOptions = {};
-#endif
-
 std::atomic<bool> installDone{false};

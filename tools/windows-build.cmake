@@ -65,6 +65,23 @@ file(GLOB skin_pictures ${CMAKE_SOURCE_DIR}/resources/skin/*)
 set_source_files_properties(resources/installer.rc PROPERTIES
     OBJECT_DEPENDS "${payload_inputs};${CMAKE_SOURCE_DIR}/resources/installer.manifest;${CMAKE_SOURCE_DIR}/resources/kelvor.ico;${CMAKE_SOURCE_DIR}/resources/skin.rc;${skin_pictures}")
 
+# Test installers: the same program with test Build Options. Their object
+# defines `buildOptions` and is linked ahead of kelvor_core, so the library's
+# product definition (manifest/build_options.cpp, alone in its file) is never
+# pulled in; installer.exe itself is built without them.
+function(kelvor_test_installer target output options_source)
+  add_executable(${target} WIN32 app/main.cpp resources/installer.rc ${options_source})
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${output})
+  target_link_libraries(${target} PRIVATE kelvor_core)
+  target_link_options(${target} PRIVATE -municode -s -Wl,--no-insert-timestamp)
+  target_include_directories(${target} PRIVATE ${CMAKE_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR}/resources)
+  add_dependencies(${target} statistics_reporter kelvor_sample_programs)
+endfunction()
+# Forced silent install with the post-install shortcut question.
+kelvor_test_installer(installer_test_options installer-test-options tests/build_options/silent_question_options.cpp)
+# The interactive wizard with two extra-software offers.
+kelvor_test_installer(installer_test_offers installer-test-offers tests/build_options/offer_options.cpp)
+
 add_subdirectory(tests/windows)
 add_subdirectory(tests/e2e)
 

@@ -13,6 +13,10 @@ import pytest
 SOURCE_DIR = pathlib.Path(os.environ.get("KELVOR_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
 BUILD_DIR = pathlib.Path(os.environ.get("KELVOR_BUILD_DIR", SOURCE_DIR / "build" / "windows"))
 INSTALLER = BUILD_DIR / "installer.exe"
+# Built beside installer.exe with test Build Options: a forced silent install that
+# asks about shortcuts at its end, and the wizard with two extra-software offers.
+TEST_OPTIONS_INSTALLER = BUILD_DIR / "installer-test-options.exe"
+TEST_OFFERS_INSTALLER = BUILD_DIR / "installer-test-offers.exe"
 PROBE = BUILD_DIR / "tests" / "e2e" / "probe.exe"
 CLIENT_WINDOW = BUILD_DIR / "tests" / "e2e" / "client_window.exe"
 # The statistics reporter runs from a temporary copy such as Ver1A2B.tmp ("Col" for extra software).
@@ -262,6 +266,20 @@ def gui_wine_prefix(wine_prefix, display):
     yield str(clone), display
     session.stop()
     shutil.rmtree(clone, ignore_errors=True)
+
+
+@pytest.fixture
+def options_installer():
+    """The test installer with the forced silent install and the shortcut question."""
+    assert TEST_OPTIONS_INSTALLER.is_file(), f"{TEST_OPTIONS_INSTALLER.name} was not built"
+    return TEST_OPTIONS_INSTALLER
+
+
+@pytest.fixture
+def offers_installer():
+    """The test installer whose custom page offers two extra programs."""
+    assert TEST_OFFERS_INSTALLER.is_file(), f"{TEST_OFFERS_INSTALLER.name} was not built"
+    return TEST_OFFERS_INSTALLER
 
 
 @pytest.fixture

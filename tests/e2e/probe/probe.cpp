@@ -8,6 +8,7 @@
 //   probe lnk PATH                     target, arguments, working folder and show command of a shortcut
 //   probe verb NAME PATH...            appends "verb NAME PATH" to KELVOR_SAMPLE_LOG (a shell verb handler)
 //   probe run PROGRAM ARGS...          runs PROGRAM as a Windows updater would and prints its exit code
+//   probe mutex NAME                   prints 1 when a mutex of that name exists, else 0
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
@@ -150,6 +151,13 @@ int RunAndReport(int argc, wchar_t** argv) {
     return 0;
 }
 
+int MutexExists(const wchar_t* name) {
+    HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, name);
+    if (mutex) CloseHandle(mutex);
+    Print(mutex ? L"1" : L"0");
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -169,6 +177,7 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"lnk" && argc == 3) return ReadShortcut(argv[2]);
     if (command == L"verb" && argc >= 3) return LogVerb(argc, argv);
     if (command == L"run" && argc >= 3) return RunAndReport(argc, argv);
+    if (command == L"mutex" && argc == 3) return MutexExists(argv[2]);
     std::fprintf(stderr, "usage: see the comment at the top of probe.cpp\n");
     return 64;
 }
