@@ -7,7 +7,8 @@
 //
 // Being a stand-in, it never lingers: it closes itself after
 // KELVOR_SAMPLE_CLIENT_LIFETIME_MS milliseconds (10 s when not set; 0 keeps
-// it open until it is closed).
+// it open until it is closed). With KELVOR_SAMPLE_CLIENT_IGNORES_CLOSE=1 it
+// plays a client that is busy: the close request (wParam 1) does nothing.
 
 #include <windows.h>
 
@@ -23,6 +24,7 @@ constexpr DWORD kDefaultLifetimeMs = 10000;
 constexpr UINT_PTR kLifetimeTimer = 1;
 
 HWND secondWindow = nullptr;
+bool ignoresCloseRequest = false;
 
 LRESULT CALLBACK ClientWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -30,6 +32,7 @@ LRESULT CALLBACK ClientWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
             if (wParam == kLifetimeTimer) PostMessageW(window, WM_CLOSE, 0, 0);
             return 0;
         case WM_CLOSE:
+            if (wParam == 1 && ignoresCloseRequest) return 0;
             DestroyWindow(window);
             return 0;
         case WM_DESTROY:
@@ -74,6 +77,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     AppendSampleLogLine(line);
     HangWhenAsked();
 
+    ignoresCloseRequest = EnvironmentNumber(L"KELVOR_SAMPLE_CLIENT_IGNORES_CLOSE", 0) == 1;
     HWND main = CreateMarkedWindows(instance);
     if (!main) return 1;
     ShowWindow(main, show);

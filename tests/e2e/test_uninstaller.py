@@ -3,12 +3,14 @@ what it leaves, the commands it runs, and its question, seen from outside
 as a user or another program would."""
 import shutil
 import subprocess
+import tempfile
 import time
 
 import pytest
 
 from conftest import BUILD_DIR, PROBE, payload_table
 from test_child_programs import pending_deletions
+from test_wizard import click_control, folder, install_location, start_wizard, wizard  # noqa: F401 (fixtures)
 from test_install_records import (DESKTOP_LINK, ENTRY, GROUP, PINNED_LINK, PRODUCT, QUICK_LINK, probe, reg_value,
                                   uninstall_data)
 
@@ -19,6 +21,7 @@ MAKER_KEY = "SOFTWARE\\tarbe"
 UNINSTALLER = BUILD_DIR / "sample-programs" / "uninstall.exe"
 NOT_REMOVED = 3  # no readable uninstall data
 DECLINED = 2
+CLIENT_STILL_RUNNING = 4
 
 
 def run_uninstaller(wine, folder, *args, **env):
@@ -61,19 +64,25 @@ def assert_nothing_removed(wine, folder):
     assert wine.program_lines("VersionCollect.exe") == []
 
 
-def test_quiet_uninstall_removes_what_the_install_left_and_keeps_the_users_file(wine, installed):
+def assert_all_removed(wine, installed, own_files):
     folder = wine.unix_path(installed)
-    assert run_uninstaller(wine, installed, "-s") == 0
     assert wait_until_gone(folder / "uninstall.exe")
-
     left = [name for _, name, _ in payload_table() if (folder / name).exists()]
     assert left == []
-    assert sorted(p.name for p in folder.iterdir()) == ["我的笔记.txt"]  # its folder stays with it
+    if own_files:
+        assert sorted(p.name for p in folder.iterdir()) == own_files  # the folder stays with them
+    else:
+        assert not folder.exists()
     for path in (GROUP, QUICK_LINK, PINNED_LINK, DESKTOP_LINK):
         assert not wine.unix_path(path).exists(), path
     for key in (ENTRY, PRODUCT_KEY, MAKER_KEY):  # the maker's key held nothing else
         assert not has_key(wine, key), key
     assert reg_value(wine, RUN_KEY, "kelvor") is None
+
+
+def test_quiet_uninstall_removes_what_the_install_left_and_keeps_the_users_file(wine, installed):
+    assert run_uninstaller(wine, installed, "-s") == 0
+    assert_all_removed(wine, installed, ["我的笔记.txt"])
 
     # Record 0 is reported as the uninstall event, records 1 to 4 run from the folder.
     assert [line.split(" ", 1)[1] for line in wine.reporter_lines()] == [TAG + " uninstall"]
@@ -238,3 +247,66 @@ def test_a_file_that_cannot_be_removed_gives_a_failure_and_a_log_line(wine, inst
         assert not has_key(wine, ENTRY)
     finally:
         subprocess.run(["chattr", "-i", str(stuck)])
+
+
+def click_on_display(display, x, y):
+    subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], env={"DISPLAY": display}, check=True)
+
+
+def test_the_question_answered_yes_removes_everything_and_says_so(gui_wine, fresh_folder):
+    wine = gui_wine
+    assert wine.install("/s", "x", fresh_folder) == 2
+    display = wine.base_env["DISPLAY"]
+    output = tempfile.TemporaryFile()  # a file: Wine's own processes may hold a pipe open
+    uninstaller = subprocess.Popen(["wine", str(PROBE), "run", fresh_folder + "\\Uninstall.exe"], env=wine.env(),
+                                   stdin=subprocess.DEVNULL, stdout=output, stderr=subprocess.DEVNULL)
+    try:
+        at = find_visible_window(display)
+        assert at, "no question"
+        time.sleep(1)
+        click_on_display(display, at[0] + 106, at[1] + 113)  # 是, the first button of the two-button layout
+        # The last word is a one-button notice; its 确定 sits at 114..186 x 100..126.
+        time.sleep(3)  # the question's window leaves the screen first
+        done = find_visible_window(display)
+        assert done, "no closing notice"
+        time.sleep(1)
+        click_on_display(display, done[0] + 150, done[1] + 113)
+        uninstaller.wait(timeout=60)
+        output.seek(0)
+        assert int(output.read().decode().split()[-1]) == 0
+    finally:
+        if uninstaller.poll() is None:
+            uninstaller.kill()
+    assert_all_removed(wine, fresh_folder, [])
+
+
+def test_a_client_that_stays_open_stops_the_uninstall_before_anything_is_removed(gui_wine, fresh_folder):
+    wine = gui_wine
+    assert wine.install("/s", "x", fresh_folder) == 2
+    wine.clear_sample_log()
+    wine.clear_install_log()
+    client = subprocess.Popen(["wine", fresh_folder + "\\kelvor.exe"],
+                              env=wine.env(KELVOR_SAMPLE_CLIENT_LIFETIME_MS="60000",
+                                           KELVOR_SAMPLE_CLIENT_IGNORES_CLOSE="1"),
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        assert find_client_window(wine), "the client did not start"
+        wine.clear_sample_log()
+        assert run_uninstaller(wine, fresh_folder, "-s") == CLIENT_STILL_RUNNING
+        assert client.poll() is None  # still there: it was asked, not killed
+        assert "uninstall stopped: kelvor.exe still running" in wine.install_log().decode("gbk")
+        assert_nothing_removed(wine, fresh_folder)
+    finally:
+        client.kill()
+
+
+def test_quiet_uninstall_after_an_express_install_closes_the_client_it_started(wizard, folder, install_location):
+    wine = wizard
+    install_location(folder)
+    installer, page, controls = start_wizard(wine, KELVOR_SAMPLE_CLIENT_LIFETIME_MS="0")
+    click_control(wine, page, controls, "PngButton")
+    assert installer.exit_code(timeout=180) == 0
+    assert find_client_window(wine), "the express install started no client"
+    # Exit code 0 also says the client left on the close request: one that stays stops the uninstall.
+    assert run_uninstaller(wine, folder, "-s") == 0
+    assert_all_removed(wine, folder, [])
