@@ -9,7 +9,10 @@
 // KELVOR_SAMPLE_CLIENT_LIFETIME_MS milliseconds (10 s when not set; 0 keeps
 // it open until it is closed). With KELVOR_SAMPLE_CLIENT_IGNORES_CLOSE=1 it
 // plays a client that is busy: the close request (wParam 1) does nothing.
+// With KELVOR_SAMPLE_CLIENT_HOLDS=NAME it keeps the file NAME of its own folder
+// open without sharing while it runs, as a client holds its loaded libraries.
 
+#include <wchar.h>
 #include <windows.h>
 
 #include "sample_log/sample_log.h"
@@ -66,6 +69,17 @@ HWND CreateMarkedWindows(HINSTANCE instance) {
     return main;
 }
 
+HANDLE HoldOwnFile() {
+    wchar_t name[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(L"KELVOR_SAMPLE_CLIENT_HOLDS", name, MAX_PATH);
+    wchar_t path[2 * MAX_PATH];
+    if (length == 0 || length >= MAX_PATH || !GetModuleFileNameW(nullptr, path, MAX_PATH)) return INVALID_HANDLE_VALUE;
+    wchar_t* slash = wcsrchr(path, L'\\');
+    if (!slash) return INVALID_HANDLE_VALUE;
+    lstrcpyW(slash + 1, name);
+    return CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
@@ -78,6 +92,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     HangWhenAsked();
 
     ignoresCloseRequest = EnvironmentNumber(L"KELVOR_SAMPLE_CLIENT_IGNORES_CLOSE", 0) == 1;
+    const HANDLE held = HoldOwnFile();
     HWND main = CreateMarkedWindows(instance);
     if (!main) return 1;
     ShowWindow(main, show);
@@ -89,5 +104,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
     return 0;
 }

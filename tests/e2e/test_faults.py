@@ -40,6 +40,33 @@ def test_read_only_payload_files_keep_their_bytes_and_the_rest_is_written(wine, 
             assert folder.joinpath(*name.split("/")).read_bytes() == (source.read_bytes() if source else b""), name
 
 
+def test_a_payload_dll_held_open_by_the_running_client_keeps_its_bytes_and_the_rest_is_written(gui_wine,
+                                                                                             fresh_folder):
+    wine = gui_wine  # the client is a window program
+    assert wine.install("/s", "x", fresh_folder) == 2
+    folder = wine.unix_path(fresh_folder)
+    (folder / "js.dll").write_bytes(b"an earlier version")
+    wine.clear_sample_log()
+    # The installed client, running from the folder (its own program file is
+    # then in use too, with the same bytes the install would write).
+    client = start(wine, fresh_folder + "\\kelvor.exe", KELVOR_SAMPLE_CLIENT_LIFETIME_MS="60000",
+                   KELVOR_SAMPLE_CLIENT_HOLDS="js.dll")
+    try:
+        for _ in range(300):
+            if wine.program_lines("kelvor.exe"):
+                break
+            time.sleep(0.1)
+        time.sleep(1)  # the file is opened right after the log line
+        assert wine.install("/s", "x", fresh_folder) == 2
+        assert client.poll() is None
+        assert (folder / "js.dll").read_bytes() == b"an earlier version"
+    finally:
+        client.kill()
+    for index, name, source in payload_table():
+        if name != "js.dll":
+            assert folder.joinpath(*name.split("/")).read_bytes() == (source.read_bytes() if source else b""), name
+
+
 @pytest.mark.parametrize("moment", [0.5, 1.8], ids=["during-the-pause", "after-the-payload"])
 def test_an_install_killed_midway_completes_when_run_again(wine, fresh_folder, moment):
     process = start(wine, INSTALLER, "/s", "x", fresh_folder, KELVOR_SAMPLE_HANG_MS="5000")
