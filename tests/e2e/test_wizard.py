@@ -232,10 +232,10 @@ def ink(screen, page, rect):
             if screen.getpixel((page[0] + x, page[1] + y)) != background.getpixel((x, y))}
 
 
-def glyph_match(drawn, text):
-    """How well ink drawn on the screen matches the text drawn with the CJK font itself."""
-    reference = Image.new("L", (12 * len(text) + 20, 30), 255)
-    ImageDraw.Draw(reference).text((2, 2), text, font=ImageFont.truetype(CJK_FONT, 12), fill=0)
+def glyph_match(drawn, text, size=12):
+    """How well ink drawn on the screen matches the text drawn with the CJK font itself (size: pixel height)."""
+    reference = Image.new("L", (size * len(text) + 20, size + 18), 255)
+    ImageDraw.Draw(reference).text((2, 2), text, font=ImageFont.truetype(CJK_FONT, size), fill=0)
     expected = {(x, y) for y in range(reference.height) for x in range(reference.width)
                 if reference.getpixel((x, y)) < 150}
 
