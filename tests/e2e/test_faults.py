@@ -1,5 +1,6 @@
 """Faults and hostile surroundings: the install ends, writes what it can byte
 for byte, and cannot be turned against the machine."""
+import contextlib
 import os
 import shutil
 import signal
@@ -11,6 +12,8 @@ import pytest
 from conftest import BUILD_DIR, INSTALLER, RUN_TIMEOUT
 from conftest import payload_table
 from test_command_line_install import assert_payload
+from test_wizard import (DISK_FULL, answer, click_control, install_location, page_state,  # noqa: F401 (fixtures)
+                         quit_wizard, start_wizard, wizard)
 
 PLANTED = BUILD_DIR / "tests" / "e2e" / "planted.dll"
 PLANTED_NAMES = ["version", "uxtheme", "dwmapi", "netapi32", "gdiplus", "msimg32", "comctl32", "winmm"]
@@ -87,8 +90,8 @@ def test_two_installs_at_once_both_complete(wine, fresh_folder):
         assert_payload(wine.unix_path(folder))
 
 
-@pytest.fixture
-def small_drive(wine):
+@contextlib.contextmanager
+def small_drive_of(wine):
     """Drive K: on a tmpfs too small for the payload."""
     mount = wine.prefix.parent / "small-drive"
     mount.mkdir(exist_ok=True)
@@ -104,6 +107,12 @@ def small_drive(wine):
     subprocess.run(["umount", "-l", str(mount)])
 
 
+@pytest.fixture
+def small_drive(wine):
+    with small_drive_of(wine) as mount:
+        yield mount
+
+
 def test_running_out_of_space_ends_the_install_and_a_rerun_with_space_completes(wine, small_drive):
     first = wine.run(INSTALLER, "/s", "x", "K:\\kelvor", WINEDEBUG="err+all,warn+seh")
     assert first.returncode == 2, first.stderr.decode(errors="replace")  # ends, though not every file fits
@@ -112,6 +121,20 @@ def test_running_out_of_space_ends_the_install_and_a_rerun_with_space_completes(
     subprocess.run(["mount", "-o", "remount,size=8m", str(small_drive)], check=True)
     assert wine.install("/s", "x", "K:\\kelvor") == 2
     assert_payload(small_drive / "kelvor")
+
+
+def test_the_wizard_refuses_a_drive_without_room_with_its_disk_message(wizard, install_location):
+    wine = wizard
+    with small_drive_of(wine) as drive:
+        install_location("K:\\kelvor")
+        installer, page, controls = start_wizard(wine)
+        click_control(wine, page, controls, "PngButton")
+        assert answer(wine, 1) == ("common", DISK_FULL)
+        time.sleep(0.5)
+        assert page_state(wine).startswith("page visible=1 iconic=0 alpha=255")
+        assert quit_wizard(wine, installer, page, controls) == 0
+        # The folder is made before the space is measured; nothing is written into it.
+        assert [p for p in drive.rglob("*") if p.is_file()] == []
 
 
 @pytest.mark.parametrize("length, installs", [(223, True), (224, False), (259, False), (260, False), (300, False)])
