@@ -1,42 +1,9 @@
 #include "platform/browser_events.h"
 
 #include <exdispid.h>
-#include <mshtml.h>
 #include <ocidl.h>
 
 namespace {
-
-// Releases a COM pointer when it goes out of scope.
-template <class T>
-class ComPtr {
-public:
-    ComPtr() = default;
-    ComPtr(const ComPtr&) = delete;
-    ComPtr& operator=(const ComPtr&) = delete;
-    ~ComPtr() {
-        if (pointer) pointer->Release();
-    }
-    T** Out() { return &pointer; }
-    void** OutVoid() { return reinterpret_cast<void**>(&pointer); }
-    T* operator->() const { return pointer; }
-    explicit operator bool() const { return pointer != nullptr; }
-
-private:
-    T* pointer = nullptr;
-};
-
-// A BSTR freed when it goes out of scope.
-class ScopedBstr {
-public:
-    explicit ScopedBstr(const wchar_t* text) : text(SysAllocString(text)) {}
-    ScopedBstr(const ScopedBstr&) = delete;
-    ScopedBstr& operator=(const ScopedBstr&) = delete;
-    ~ScopedBstr() { SysFreeString(text); }
-    BSTR Get() const { return text; }
-
-private:
-    BSTR text;
-};
 
 // Event arguments come last to first; a by-reference VARIANT is followed to its value.
 const VARIANT* Argument(const DISPPARAMS* parameters, UINT index) {
@@ -51,9 +18,12 @@ const VARIANT* Argument(const DISPPARAMS* parameters, UINT index) {
 bool CBrowserEventSink::Connect(IUnknown* control) {
     Disconnect();
     if (!control) return false;
-    ComPtr<IConnectionPointContainer> container;
-    if (FAILED(control->QueryInterface(IID_IConnectionPointContainer, container.OutVoid()))) return false;
-    if (FAILED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, &point))) {
+    IConnectionPointContainer* container = nullptr;
+    if (FAILED(control->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container))))
+        return false;
+    const HRESULT found = container->FindConnectionPoint(DIID_DWebBrowserEvents2, &point);
+    container->Release();
+    if (FAILED(found)) {
         point = nullptr;
         return false;
     }
@@ -95,45 +65,4 @@ STDMETHODIMP CBrowserEventSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS
     const wchar_t* text = address->vt == VT_BSTR && address->bstrVal ? address->bstrVal : L"";
     listener.OnDocumentComplete(completed, text);
     return S_OK;
-}
-
-bool ReadBodyHtml(IDispatch* browserObject, std::wstring& html) {
-    if (!browserObject) return false;
-    ComPtr<IWebBrowser2> browser;
-    if (FAILED(browserObject->QueryInterface(IID_IWebBrowser2, browser.OutVoid()))) return false;
-    ComPtr<IDispatch> documentObject;
-    if (FAILED(browser->get_Document(documentObject.Out())) || !documentObject) return false;
-    ComPtr<IHTMLDocument2> document;
-    if (FAILED(documentObject->QueryInterface(IID_IHTMLDocument2, document.OutVoid()))) return false;
-    ComPtr<IHTMLElement> body;
-    if (FAILED(document->get_body(body.Out())) || !body) return false;
-    BSTR text = nullptr;
-    if (FAILED(body->get_innerHTML(&text))) return false;
-    html.assign(text ? text : L"", text ? SysStringLen(text) : 0);
-    SysFreeString(text);
-    return true;
-}
-
-bool DocumentHasElement(IWebBrowser2* browser, const wchar_t* id) {
-    if (!browser) return false;
-    ComPtr<IDispatch> documentObject;
-    if (FAILED(browser->get_Document(documentObject.Out())) || !documentObject) return false;
-    ComPtr<IHTMLDocument3> document;
-    if (FAILED(documentObject->QueryInterface(IID_IHTMLDocument3, document.OutVoid()))) return false;
-    ScopedBstr name(id);
-    ComPtr<IHTMLElement> element;
-    return SUCCEEDED(document->getElementById(name.Get(), element.Out())) && element;
-}
-
-bool NavigateTo(IWebBrowser2* browser, const wchar_t* address) {
-    if (!browser) return false;
-    VARIANT url;
-    VariantInit(&url);
-    url.vt = VT_BSTR;
-    url.bstrVal = SysAllocString(address);
-    VARIANT none;
-    VariantInit(&none);
-    const HRESULT result = browser->Navigate2(&url, &none, &none, &none, &none);
-    VariantClear(&url);
-    return SUCCEEDED(result);
 }

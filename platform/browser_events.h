@@ -1,14 +1,11 @@
 #pragma once
 // The web browser's events as the pages need them: a sink for the browser's
 // default event interface (DWebBrowserEvents2) that passes on DocumentComplete
-// (DISPID 259) and ignores every other event, and the look-ups the pages make
-// in a completed document.
+// (DISPID 259) and ignores every other event.
 
 #include <windows.h>
 
 #include <exdisp.h>
-
-#include <string>
 
 class BrowserEventListener {
 public:
@@ -54,14 +51,3 @@ private:
     IConnectionPoint* point = nullptr;
     DWORD cookie = 0;
 };
-
-// The body HTML of the document shown by a browser object (top-level or
-// frame). False when the object is no browser, has no document or no body, or
-// the text cannot be read; an empty body gives true and an empty text.
-bool ReadBodyHtml(IDispatch* browser, std::wstring& html);
-
-// Whether the browser's current top-level document holds an element with that id.
-bool DocumentHasElement(IWebBrowser2* browser, const wchar_t* id);
-
-// Navigate2 to the address, with no flags, target frame, post data or headers.
-bool NavigateTo(IWebBrowser2* browser, const wchar_t* address);

@@ -190,6 +190,9 @@ bool BrowserSite::ForwardMessage(MSG* message) {
     return taken;
 }
 
+// The message ForwardMessageTo is handing over on this thread, if any.
+thread_local MSG* forwarding = nullptr;
+
 BrowserSite* SiteOf(HWND window) { return reinterpret_cast<BrowserSite*>(GetWindowLongPtrW(window, GWLP_USERDATA)); }
 
 LRESULT CALLBACK BrowserHostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -208,8 +211,10 @@ LRESULT CALLBACK BrowserHostProc(HWND window, UINT message, WPARAM wParam, LPARA
         case WM_SIZE:
             if (site) site->Resize();
             return 0;
-        case kForwardMessage:
-            return site && site->ForwardMessage(reinterpret_cast<MSG*>(lParam)) ? 1 : 0;
+        case kForwardMessage: {
+            MSG* message = reinterpret_cast<MSG*>(lParam);
+            return message && message == forwarding && site && site->ForwardMessage(message) ? 1 : 0;
+        }
         case WM_ERASEBKGND:
             return site && site->Control() ? 1 : DefWindowProcW(window, message, wParam, lParam);
         case WM_DESTROY:
@@ -225,6 +230,14 @@ LRESULT CALLBACK BrowserHostProc(HWND window, UINT message, WPARAM wParam, LPARA
 }
 
 }  // namespace
+
+LRESULT ForwardMessageTo(HWND window, MSG* message) {
+    MSG* outer = forwarding;
+    forwarding = message;
+    const LRESULT answer = SendMessageW(window, kForwardMessage, 0, reinterpret_cast<LPARAM>(message));
+    forwarding = outer;
+    return answer;
+}
 
 bool RegisterBrowserHostClass() {
     WNDCLASSEXW existing = {};

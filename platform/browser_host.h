@@ -14,6 +14,11 @@
 // WM_FORWARDMSG: lParam is a MSG*; the answer is 1 when the control took the message.
 constexpr UINT kForwardMessage = 0x037F;
 
+// Sends WM_FORWARDMSG with the message to a child window of this thread. A
+// host follows the pointer only when it came this way, so a WM_FORWARDMSG
+// posted or sent by another program with a pointer of its own is ignored.
+LRESULT ForwardMessageTo(HWND window, MSG* message);
+
 inline constexpr wchar_t kBrowserHostClass[] = L"AtlAxWin90";
 
 // Registers the window class once per process; true when it is registered.

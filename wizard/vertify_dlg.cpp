@@ -2,6 +2,7 @@
 
 #include "manifest/install_manifest.h"
 #include "platform/app_module.h"
+#include "platform/browser_document.h"
 #include "platform/browser_host.h"
 #include "platform/code_page.h"
 #include "ui/skin_style.h"
@@ -186,7 +187,7 @@ bool VertifyDlg::PreTranslateMessage(MSG* message) {
     if (focus && ::IsChild(hwnd, focus)) {
         HWND child = focus;
         while (::GetParent(child) != hwnd) child = ::GetParent(child);
-        if (::SendMessageW(child, kForwardMessage, 0, reinterpret_cast<LPARAM>(message)) == 1) return true;
+        if (ForwardMessageTo(child, message) == 1) return true;
     }
     return IsDialogMessageW(hwnd, message) != FALSE;
 }

@@ -11,6 +11,7 @@
 
 #include "manifest/install_manifest.h"
 #include "platform/app_module.h"
+#include "platform/browser_document.h"
 #include "platform/browser_events.h"
 #include "platform/browser_host.h"
 #include "platform/message_loop.h"
@@ -238,13 +239,17 @@ TEST(TheHostKeepsTheControlUntilItsWindowGoesAndTheSinkIsLetGo) {
     // Resizing and a forwarded key reach the control without harm.
     MoveWindow(host, 0, 0, 300, 200, TRUE);
     MSG key = {host, WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
-    const LRESULT forwarded = SendMessageW(host, kForwardMessage, 0, reinterpret_cast<LPARAM>(&key));
+    const LRESULT forwarded = ForwardMessageTo(host, &key);
     CHECK(forwarded == 0 || forwarded == 1);
+    // A pointer that did not come through ForwardMessageTo is never followed:
+    // another program could send or post one of its own.
+    CHECK(SendMessageW(host, kForwardMessage, 0, 0x1234) == 0);
+    PostMessageW(host, kForwardMessage, 0, 0x5678);
     CHECK(NavigateTo(browser, L"about:blank"));
     Pump(300);
 
     DestroyWindow(host);
     CHECK(BrowserHostControlTemp(host) == nullptr);
-    CHECK(SendMessageW(host, kForwardMessage, 0, reinterpret_cast<LPARAM>(&key)) == 0);
+    CHECK(ForwardMessageTo(host, &key) == 0);
     if (browser) browser->Release();  // the caller's own reference outlives the host
 }
