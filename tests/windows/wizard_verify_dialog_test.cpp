@@ -121,6 +121,28 @@ Looks LooksOf(HWND dialog) {
             children[0].visible && children[3].visible && children[4].visible && children[7].visible};
 }
 
+// Answers the quit question with "continue" (button 1) from inside its modal
+// loop: a thread timer looks for it among this thread's visible 300 x 150 windows.
+struct QuitAnswer {
+    static int& Seen() {
+        static int seen = 0;
+        return seen;
+    }
+    static BOOL CALLBACK Continue(HWND window, LPARAM) {
+        RECT rect = {};
+        GetWindowRect(window, &rect);
+        if (!IsWindowVisible(window) || rect.right - rect.left != 300 || rect.bottom - rect.top != 150) return TRUE;
+        ++Seen();
+        HWND button = GetDlgItem(window, 1);
+        PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        return FALSE;
+    }
+    static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD) {
+        EnumThreadWindows(GetCurrentThreadId(), Continue, 0);
+    }
+};
+
 class NoListener : public BrowserEventListener {
 public:
     void OnDocumentComplete(IDispatch*, const wchar_t*) override { ++events; }
@@ -196,6 +218,27 @@ TEST(APressOnTheGreyDragsTheParentAndTheRefreshLinkLoadsAgain) {
     CHECK(looks.note && !looks.browser && !looks.errors);
     CHECK(Parent::Received().size() == 1);
     CHECK(dialog.IsWindowVisible());
+}
+
+TEST(TheQuitQuestionAnsweredWithContinueChangesNothing) {
+    LoopFixture fixture;
+    Parent parent;
+    VertifyDlg dialog;
+    dialog.Create(parent.window);
+    dialog.ShowWindow(SW_SHOW);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 300, QuitAnswer::OnTimer);
+    QuitAnswer::Seen() = 0;
+    dialog.PostMessage(WM_LBUTTONUP, 0, 2002);  // the close button's click notification
+    Pump(1500);
+    CHECK(QuitAnswer::Seen() == 1);
+    dialog.PostMessage(WM_CLOSE);
+    Pump(1500);
+    KillTimer(nullptr, timer);
+    CHECK(QuitAnswer::Seen() == 2);
+    CHECK(dialog.IsWindow() && dialog.IsWindowVisible());
+    CHECK(Parent::Received().empty());  // no MSG_VERIFY_QUIT
+    const Looks looks = LooksOf(dialog);
+    CHECK(looks.note && !looks.browser && !looks.errors);
 }
 
 TEST(TheMessageFilterGoesWithTheDialog) {
