@@ -144,6 +144,8 @@ def test_close_button_asks_first_and_a_confirmed_quit_ends_with_exit_code_zero(w
     click_in(wine, CLOSE_BUTTON, page[:2])
     kind, _, rect, buttons = wait_dialog(wine)
     assert kind == "quit"
+    screenshot(wine, "verify-quit").crop(page).save(screen_path("verify-quit"))
+    assert rect[:2] == (page[0] + 75, page[1] + 75)  # centred on the welcome window
     click_in(wine, buttons[1])  # go on
     wait_until_dialog_left_the_screen(wine)
     time.sleep(0.5)
