@@ -143,10 +143,33 @@ struct QuitAnswer {
     }
 };
 
-class NoListener : public BrowserEventListener {
+class RecordingListener : public BrowserEventListener {
 public:
-    void OnDocumentComplete(IDispatch*, const wchar_t*) override { ++events; }
-    int events = 0;
+    void OnDocumentComplete(IDispatch* browser, const wchar_t* address) override {
+        completed.push_back({browser, address});
+    }
+    struct Event {
+        IDispatch* browser;
+        std::wstring address;
+    };
+    std::vector<Event> completed;
+};
+
+// Stands in for the browser object an event names; only its identity matters.
+class FakeDispatch : public IDispatch {
+public:
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
+        *object = iid == IID_IUnknown || iid == IID_IDispatch ? this : nullptr;
+        return *object ? S_OK : E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+        return E_NOTIMPL;
+    }
 };
 
 }  // namespace
@@ -255,6 +278,41 @@ TEST(TheMessageFilterGoesWithTheDialog) {
     CHECK(!fixture.loop.PreTranslateMessage(&key));
 }
 
+// DocumentComplete's arguments come as the browser sends them: last to first,
+// the address as a VARIANT by reference; other events are not passed on.
+TEST(TheSinkPassesOnDocumentCompleteWithItsBrowserAndAddressOnly) {
+    RecordingListener listener;
+    CBrowserEventSink sink(listener);
+    FakeDispatch frame;
+    BSTR address = SysAllocString(L"http://verify.example/page");
+    VARIANT url;
+    VariantInit(&url);
+    url.vt = VT_BSTR;
+    url.bstrVal = address;
+    VARIANT arguments[2];
+    VariantInit(&arguments[0]);
+    arguments[0].vt = VT_VARIANT | VT_BYREF;
+    arguments[0].pvarVal = &url;
+    VariantInit(&arguments[1]);
+    arguments[1].vt = VT_DISPATCH;
+    arguments[1].pdispVal = &frame;
+    DISPPARAMS byReference = {arguments, nullptr, 2, 0};
+    CHECK(sink.Invoke(259, IID_NULL, 0, DISPATCH_METHOD, &byReference, nullptr, nullptr, nullptr) == S_OK);
+
+    VARIANT direct[2] = {url, arguments[1]};  // the address as a plain BSTR
+    DISPPARAMS byValue = {direct, nullptr, 2, 0};
+    sink.Invoke(259, IID_NULL, 0, DISPATCH_METHOD, &byValue, nullptr, nullptr, nullptr);
+    DISPPARAMS tooFew = {arguments, nullptr, 1, 0};
+    sink.Invoke(259, IID_NULL, 0, DISPATCH_METHOD, &tooFew, nullptr, nullptr, nullptr);
+    sink.Invoke(259, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr);
+    sink.Invoke(252, IID_NULL, 0, DISPATCH_METHOD, &byReference, nullptr, nullptr, nullptr);  // NavigateComplete2
+    SysFreeString(address);
+
+    CHECK(listener.completed.size() == 2);
+    for (const RecordingListener::Event& event : listener.completed)
+        CHECK(event.browser == &frame && event.address == L"http://verify.example/page");
+}
+
 TEST(TheHostKeepsTheControlUntilItsWindowGoesAndTheSinkIsLetGo) {
     appModule.Init(GetModuleHandleW(nullptr));
     Parent parent;
@@ -266,7 +324,7 @@ TEST(TheHostKeepsTheControlUntilItsWindowGoesAndTheSinkIsLetGo) {
     IWebBrowser2* browser = BrowserHostWebBrowser(host);
     CHECK(browser != nullptr);
 
-    NoListener listener;
+    RecordingListener listener;
     {
         CBrowserEventSink sink(listener);
         CHECK(sink.Connect(BrowserHostControlTemp(host)));
