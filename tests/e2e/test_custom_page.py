@@ -6,6 +6,7 @@ own). Judged by exit codes, files, shortcuts, registry values, the sample
 programs' log and the pixels on the screen."""
 import hashlib
 import os
+import pathlib
 import shutil
 import subprocess
 import time
@@ -372,3 +373,68 @@ def test_back_brings_the_welcome_page_with_its_own_folder_to_where_the_custom_pa
     assert again == back and edit_text(wine) == DEFAULT_FOLDER
     assert quit_from_custom_page(wine, installer, again) == 0
     assert not wine.unix_path(typed_folder).exists()
+
+
+def folder_browser(wine):
+    """The screen rectangle of the shell's folder browser once it is up."""
+    for _ in range(100):
+        for line in peer(wine, "windows")[1]:
+            fields = line.split()
+            rect = rect_of(fields[1:5])
+            if "visible=1" in fields and "enabled=1" in fields and rect[2] - rect[0] != 550:
+                time.sleep(0.5)  # its tree is filled
+                return rect
+        time.sleep(0.1)
+    raise AssertionError("the folder browser did not come up")
+
+
+def browse(wine, page, *steps):
+    """Opens the folder browser and works it with the keyboard: each step is a key
+    or ("type", text); the pointer stays over the browser, which gets the keys."""
+    click_in(wine, BROWSE, page[:2])
+    rect = folder_browser(wine)
+    xdotool(wine, "mousemove", str((rect[0] + rect[2]) // 2), str((rect[1] + rect[3]) // 2))
+    for step in steps:
+        if isinstance(step, tuple):
+            xdotool(wine, "type", "--delay", "15", step[1])
+        else:
+            xdotool(wine, "key", step)
+        time.sleep(0.5)
+    xdotool(wine, "mousemove", "5", "5")
+
+
+@pytest.fixture
+def unix_folders():
+    """Two folders of the Linux file system, which Wine shows as "/" in the browser
+    (drive Z:): a plain one, and one whose path leaves no room for "\\kelvor"."""
+    base = f"kelvor-browse-{os.getpid()}-"
+    plain = pathlib.Path("/tmp") / (base + "games")
+    long = pathlib.Path("/tmp") / (base + "long-" + "x" * (250 - len(base) - 5))
+    for folder in (plain, long):
+        folder.mkdir(exist_ok=True)
+    yield plain, long
+    for folder in (plain, long):
+        folder.rmdir()
+
+
+def test_folder_browser_adds_the_folder_name_and_a_cancel_puts_back_the_stored_folder(wizard, unix_folders):
+    wine = wizard
+    plain, long = unix_folders
+    installer, _, page = open_custom_page(wine)
+    # The tree starts at the desktop; its first child is "/", the root of drive Z:.
+    to_root = ("shift+Tab", "Down")
+    browse(wine, page, *to_root, "Return")
+    assert edit_text(wine) == "Z:\\kelvor"
+    browse(wine, page, *to_root, "Right", ("type", "tmp"), "Right", ("type", plain.name), "Return")
+    stored = "Z:\\tmp\\" + plain.name + "\\kelvor"
+    assert edit_text(wine) == stored
+    # 7 + 250 units fit a path; with "\\kelvor" they do not fit the install folder, and nothing is cut.
+    assert len("Z:\\tmp\\" + long.name) == 257
+    browse(wine, page, *to_root, "Right", ("type", "tmp"), "Right", ("type", long.name[:30]), "Return")
+    answer(wine, 1, NO_FOLDER)
+    assert edit_text(wine) == stored
+    # Typed but not checked: a cancelled browser drops it for the stored folder.
+    type_folder(wine, page, "C:\\typed")
+    browse(wine, page, "Escape")
+    assert edit_text(wine) == stored
+    assert quit_from_custom_page(wine, installer, page) == 0
