@@ -438,3 +438,33 @@ def test_folder_browser_adds_the_folder_name_and_a_cancel_puts_back_the_stored_f
     browse(wine, page, "Escape")
     assert edit_text(wine) == stored
     assert quit_from_custom_page(wine, installer, page) == 0
+
+
+@pytest.fixture
+def small_drive(wizard):
+    """Drive L: on a tmpfs with less than the 22 MiB both checks ask for."""
+    mount = wizard.prefix.parent / f"custom-page-drive-{os.getpid()}"
+    mount.mkdir(exist_ok=True)
+    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=21m", "tmpfs", str(mount)],
+                      stderr=subprocess.DEVNULL).returncode != 0:
+        mount.rmdir()
+        pytest.skip("no tmpfs can be mounted here")
+    link = wizard.prefix / "dosdevices" / "l:"
+    link.unlink(missing_ok=True)
+    link.symlink_to(mount)
+    yield mount
+    link.unlink(missing_ok=True)
+    subprocess.run(["umount", "-l", str(mount)])  # the wineserver may still hold it open
+    mount.rmdir()
+
+
+def test_too_little_free_space_gets_each_ways_own_text(wizard, small_drive):
+    wine = wizard
+    installer, _, page = open_custom_page(wine)
+    type_folder(wine, page, "L:\\games\\kelvor")
+    click_in(wine, INSTALL, page[:2])
+    answer(wine, 1, "磁盘空间不够\\n请选择其它安装路径\\n确保磁盘有42M的空间")
+    press_enter(wine, page)
+    answer(wine, 1, "磁盘空间不够\\n请选择其它安装路径\\n确保磁盘有22M的空间")
+    assert [p.name for p in small_drive.iterdir()] == ["games"]  # the folder chain stays
+    assert quit_from_custom_page(wine, installer, page) == 0
