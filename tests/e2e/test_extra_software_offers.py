@@ -2,7 +2,9 @@
 offer two programs: the custom page shows a ticked box for each under the
 auto-start box, and after the install an accepted offer's command has run
 from the install folder while a declined one is reported to the statistics."""
+import hashlib
 import os
+import shutil
 import tempfile
 import time
 
@@ -12,8 +14,8 @@ from PIL import Image
 from conftest import REPORTER_COPY, kill_own_programs
 from test_command_line_install import assert_payload
 from test_shortcut_question import OptionsInstaller
-from test_wizard import (SKIN, START_EVENT, box_picture, click_control, click_in, folder, glyph_match,  # noqa: F401
-                         install_location, peer, rect_of, screenshot, wait_page, wizard)
+from test_wizard import (SKIN, START_EVENT, box_picture, click_control, click_in, glyph_match, install_location,  # noqa: F401
+                         peer, rect_of, screenshot, wait_page, wizard)
 
 STATS_TAG = "89226557_2014/3.8450.21830"
 # Offer i: its box (id, rectangle in the page), its label, the line its command logs.
@@ -22,6 +24,17 @@ OFFERS = [
     (4001, (105, 290, 340, 308), "凯沃网络测速", f"VersionCollect.exe {STATS_TAG}/6 addsoftware"),
 ]
 INSTALL = (350, 230, 494, 278)
+BACK = (20, 360, 70, 384)
+
+
+@pytest.fixture
+def offers_folder(wizard, request):
+    """A short folder C:\\e2e\\offers-<n> that does not exist yet (the welcome page's
+    folder line must leave its change-folder link on the page); removed afterwards."""
+    path = "C:\\e2e\\offers-" + hashlib.sha1(request.node.name.encode()).hexdigest()[:8]
+    shutil.rmtree(wizard.unix_path(path), ignore_errors=True)
+    yield path
+    shutil.rmtree(wizard.unix_path(path), ignore_errors=True)
 
 
 @pytest.fixture
@@ -39,11 +52,11 @@ def ticked(screen, page, rect):
                (screen.getpixel((page[0] + x, page[1] + y)) for y in range(top, bottom) for x in range(left, left + 15)))
 
 
-def open_custom_page(wine, program):
-    installer = OptionsInstaller(wine, program)
-    welcome, controls = wait_page(wine)
-    click_control(wine, welcome, controls, "customInstall")
+def custom_page(wine):
+    """The shown custom page's screen rectangle and its children: id -> (rectangle in the page, visible)."""
     code, lines = peer(wine, "custom", "30000")
+    if code != 0:
+        screenshot(wine, "no-custom-page")
     assert code == 0, "the custom page did not come up"
     page = rect_of(lines[0].split()[1:])
     boxes = {}
@@ -51,6 +64,18 @@ def open_custom_page(wine, program):
         fields = line.split(" ", 7)
         left, top, right, bottom = (int(v) for v in fields[2:6])
         boxes[int(fields[1])] = ((left - page[0], top - page[1], right - page[0], bottom - page[1]), fields[6] == "1")
+    return page, boxes
+
+
+def open_custom_page(wine, program, visits):
+    """Starts the installer and opens its custom page; every visit but the last goes back to the welcome page."""
+    installer = OptionsInstaller(wine, program)
+    for visit in range(visits):
+        welcome, controls = wait_page(wine)
+        click_control(wine, welcome, controls, "customInstall")
+        page, boxes = custom_page(wine)
+        if visit < visits - 1:
+            click_in(wine, BACK, page[:2])
     return installer, page, boxes
 
 
@@ -62,11 +87,20 @@ def label_ink(screen, page, rect):
             if screen.getpixel((page[0] + x, page[1] + y)) != background.getpixel((x, y))}
 
 
-def test_two_offers_shown_the_second_declined_runs_the_first_and_reports_the_second(offers, folder,
-                                                                                  install_location):
+# Which boxes are cleared, how often the page is opened (a second visit must not
+# count its offers again), and what the install then runs and reports.
+@pytest.mark.parametrize("cleared, visits, run, declined", [
+    ((1,), 1, (0,), (1,)),
+    ((0,), 2, (1,), (0,)),
+    ((0, 1), 1, (), (0, 1)),
+], ids=["second-declined", "first-declined-page-opened-twice", "both-declined"])
+def test_accepted_offers_run_and_declined_ones_are_reported_after_the_install(offers, offers_folder,
+                                                                              install_location, cleared, visits, run,
+                                                                              declined):
     wine, program = offers
+    folder = offers_folder
     install_location(folder)
-    installer, page, boxes = open_custom_page(wine, program)
+    installer, page, boxes = open_custom_page(wine, program, visits)
     for control_id, rect, _, _ in OFFERS:
         assert boxes[control_id] == (rect, True)
     assert 4002 not in boxes  # the first empty slot ends the offers
@@ -78,17 +112,19 @@ def test_two_offers_shown_the_second_declined_runs_the_first_and_reports_the_sec
         assert glyph_match(label_ink(screen, page, rect), name) > 0.75, name
         assert ticked(screen, page, rect), name
 
-    second = OFFERS[1][1]
-    before = box_picture(wine, page, second)
-    click_in(wine, second, page[:2])
-    box_picture(wine, page, second, unlike=before)
-    assert not ticked(screenshot(wine, "offer-cleared"), page, second)
+    for index in cleared:
+        box = OFFERS[index][1]
+        before = box_picture(wine, page, box)
+        click_in(wine, box, page[:2])
+        box_picture(wine, page, box, unlike=before)
+        assert not ticked(screenshot(wine, "offer-cleared"), page, box)
     click_in(wine, INSTALL, page[:2])
     assert installer.exit_code(timeout=180) == 0
 
     assert_payload(wine.unix_path(folder))
-    assert OFFERS[0][3] in wine.payload_program_lines()
-    assert OFFERS[1][3] not in wine.payload_program_lines()
+    offer_lines = [line for line in wine.payload_program_lines() if line.endswith(" addsoftware")]
+    assert offer_lines == [OFFERS[i][3] for i in run]
     reports = [line.split(" ", 1) for line in wine.reporter_lines()]
-    assert [event for _, event in reports] == [START_EVENT, f"{STATS_TAG}/6 canceladdsoftware"]
-    assert REPORTER_COPY.match(reports[1][0]).group(1) == "Col"
+    assert [event for _, event in reports] == [START_EVENT] + [f"{STATS_TAG}/{5 + i} canceladdsoftware"
+                                                               for i in declined]
+    assert all(REPORTER_COPY.match(copy).group(1) == "Col" for copy, _ in reports[1:])
