@@ -13,11 +13,10 @@ from PIL import Image
 
 from conftest import PROBE, SOURCE_DIR, kill_own_programs
 from test_command_line_install import assert_payload
-from test_install_records import DESKTOP_LINK, GROUP, PINNED_LINK, QUICK_LINK, ENTRY, shortcut
-from test_wizard import SCREEN, START_EVENT, Run, click_in, page_state, peer, screenshot
+from test_install_records import DESKTOP_LINK, ENTRY, GROUP, PINNED_LINK, QUICK_LINK, shortcut
+from test_wizard import DEFAULT_FOLDER, SCREEN, START_EVENT, Run, click_in, page_state, peer, screenshot
 
 MUTEX = "mutext_kvqkv_installer_installed_wnd_09nx!#0iwx"
-DEFAULT_FOLDER = "C:\\Program Files (x86)\\kelvor"
 ICON_ANIMATION = "ZIDuver64.exe -install_kelvor_icon_animation 凯沃"
 SKIN = SOURCE_DIR / "resources" / "skin"
 
@@ -86,6 +85,13 @@ def panel_picture(wine, panel, unlike=None):
     return picture
 
 
+def green_tick(picture):
+    """Whether the box's tick, left of its label, is the green one of a ticked box."""
+    left, top, _, bottom = CONTROLS["autorun"][1]
+    return any(g > r + 40 and g > b + 40 for r, g, b in
+               (picture.getpixel((x, y)) for y in range(top, bottom) for x in range(left, left + 15)))
+
+
 def covered(x, y):
     return any(left <= x < right and top <= y < bottom for _, (left, top, right, bottom) in CONTROLS.values())
 
@@ -139,8 +145,8 @@ def test_plain_start_installs_silently_and_ticked_box_makes_the_shortcuts(questi
     assert page_state(wine) == "none"
     assert mutex_exists(wine)  # seen by another process while the panel is up
     assert panel[2] - panel[0] == 400 and panel[3] - panel[1] == 300 and topmost
-    # Ownerless: centred in the work area of the screen.
-    assert abs(panel[0] - (SCREEN[0] - 400) // 2) <= 1 and abs(panel[1] - (SCREEN[1] - 300) // 2) <= 40
+    # Ownerless: centred in the work area, here the whole screen.
+    assert abs(panel[0] - (SCREEN[0] - 400) // 2) <= 1 and abs(panel[1] - (SCREEN[1] - 300) // 2) <= 1
     assert controls == CONTROLS
     # The install is done up to the shortcut step and waits for the answer.
     assert_payload(wine.unix_path(DEFAULT_FOLDER))
@@ -153,10 +159,8 @@ def test_plain_start_installs_silently_and_ticked_box_makes_the_shortcuts(questi
     # The start button shows the first frame of its picture, pixel for pixel.
     start = CONTROLS["startButton"][1]
     assert picture.crop(start).tobytes() == Image.open(SKIN / "234.bmp").convert("RGB").crop((0, 0, 146, 46)).tobytes()
-    # The ticked box draws something on the dark picture: its mark and its label.
-    box = CONTROLS["autorun"][1]
-    skin = Image.open(SKIN / "233.jpg").convert("RGB")
-    assert picture.crop(box).tobytes() != skin.crop(box).tobytes()
+    # The box starts ticked: its tick is the green one.
+    assert green_tick(picture)
 
     assert installer.running()
     press(wine, panel, controls, "startButton")
@@ -183,8 +187,7 @@ def test_the_box_decides_the_shortcuts_whichever_button_ends_the_question(questi
         ticked = panel_picture(wine, panel)
         press(wine, panel, controls, "autorun")
         cleared = panel_picture(wine, panel, unlike=ticked)
-        box = CONTROLS["autorun"][1]
-        assert cleared.crop(box).tobytes() != ticked.crop(box).tobytes()
+        assert green_tick(ticked) and not green_tick(cleared)
         assert mutex_exists(wine) and installer.running()  # the box alone ends nothing
     press(wine, panel, controls, button)
     assert wait_mutex_gone(wine)
