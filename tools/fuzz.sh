@@ -10,7 +10,7 @@ seconds=${1:-10}
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 mkdir -p build/fuzz/findings
-for target in command_line install_folder uninstall_head sales_id folder_line; do
+for target in command_line install_folder uninstall_head sales_id folder_line custom_folder; do
   corpus=build/fuzz/corpus/$target
   mkdir -p "$corpus"
   cp -n tests/fuzz/corpus/$target/* "$corpus/" 2>/dev/null || true
