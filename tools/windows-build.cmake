@@ -56,10 +56,19 @@ set_source_files_properties(wizard/first_main_dlg.cpp PROPERTIES COMPILE_DEFINIT
 include(tools/payload.cmake)
 kelvor_generate_payload_script(${CMAKE_BINARY_DIR}/generated/payload.rc payload_inputs)
 
-add_executable(installer WIN32 app/main.cpp resources/installer.rc)
-target_link_libraries(installer PRIVATE kelvor_core)
+# Every byte of the program is downloaded by every user: the installer's code
+# is optimised for size, each function and datum in a section of its own, and
+# the link drops the sections nothing refers to (whole tables of interface ids
+# of the system's uuid library among them).
+target_compile_options(kelvor_core PRIVATE -Os -ffunction-sections -fdata-sections -fno-exceptions
+                       -fno-asynchronous-unwind-tables)
 # Stripped, and with no link time stamp, so that a build of one commit is the same file everywhere.
-target_link_options(installer PRIVATE -municode -s -Wl,--no-insert-timestamp)
+set(KELVOR_INSTALLER_LINK_OPTIONS -municode -s -Wl,--no-insert-timestamp -Wl,--gc-sections)
+set(KELVOR_INSTALLER_SOURCES app/main.cpp app/terminate_handler.cpp resources/installer.rc)
+
+add_executable(installer WIN32 ${KELVOR_INSTALLER_SOURCES})
+target_link_libraries(installer PRIVATE kelvor_core)
+target_link_options(installer PRIVATE ${KELVOR_INSTALLER_LINK_OPTIONS})
 target_include_directories(installer PRIVATE ${CMAKE_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR}/resources)
 add_dependencies(installer statistics_reporter kelvor_sample_programs)
 file(GLOB skin_pictures ${CMAKE_SOURCE_DIR}/resources/skin/*)
@@ -71,10 +80,10 @@ set_source_files_properties(resources/installer.rc PROPERTIES
 # product definition (manifest/build_options.cpp, alone in its file) is never
 # pulled in; installer.exe itself is built without them.
 function(kelvor_test_installer target output options_source)
-  add_executable(${target} WIN32 app/main.cpp resources/installer.rc ${options_source})
+  add_executable(${target} WIN32 ${KELVOR_INSTALLER_SOURCES} ${options_source})
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${output})
   target_link_libraries(${target} PRIVATE kelvor_core)
-  target_link_options(${target} PRIVATE -municode -s -Wl,--no-insert-timestamp)
+  target_link_options(${target} PRIVATE ${KELVOR_INSTALLER_LINK_OPTIONS})
   target_include_directories(${target} PRIVATE ${CMAKE_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR}/resources)
   add_dependencies(${target} statistics_reporter kelvor_sample_programs)
 endfunction()
