@@ -333,9 +333,11 @@ def setup_background():
     """233 (JPEG): dark blue-green panel, gold "安装成功", a title line at the top left."""
     panel = Image.new("RGB", (400, 300), TEAL_DARK)
     d = ImageDraw.Draw(panel)
+    # Lighter at the top, and from y 240 down exactly the flat colour of the
+    # dark check box, so that the box's rectangle cannot be seen on the panel.
     for y in range(300):
-        t = y / 299
-        d.line((0, y, 399, y), fill=(int(17 + 10 * t), int(30 + 30 * t), int(38 + 24 * t)))
+        t = min(y / 240, 1.0)
+        d.line((0, y, 399, y), fill=(int(27 - 10 * t), int(60 - 30 * t), int(62 - 24 * t)))
     d.line((0, 31, 399, 31), fill=(40, 62, 72))
     panel.paste(logo_tile(18).convert("RGB"), (10, 7), logo_tile(18))
     d.text((34, 7), "凯沃加速器", font=font(13), fill=(220, 226, 230))
