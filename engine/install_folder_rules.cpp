@@ -96,3 +96,12 @@ bool IsBlankFolder(const char* folder) {
     }
     return true;
 }
+
+bool InstallFolderAccepted(const char* installDir, const InstallManifest& manifest) {
+    char folder[kPathSize] = {};
+    std::memcpy(folder, installDir, strnlen(installDir, kPathSize - 1));
+    TrimTrailingSpaces(folder);
+    char nativeForm[kPathSize];
+    ToWorkingSeparators(folder, nativeForm);
+    return !IsBlankFolder(folder) && AppendWorkingSeparator(folder) && FolderFitsEveryEntry(folder, manifest);
+}

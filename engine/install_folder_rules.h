@@ -39,3 +39,10 @@ bool FolderFitsEveryEntry(const char* folder, const InstallManifest& manifest);
 
 // A folder text with nothing but blanks names no folder at all.
 bool IsBlankFolder(const char* folder);
+
+// Whether the install worker will take installDir (kPathSize bytes, its
+// native form) as it stands: it names a folder, and that folder leaves room
+// for every entry. The wizard asks this before it makes any folder, so that a
+// folder the worker would refuse is refused with a message on the page rather
+// than after a progress page that installed nothing.
+bool InstallFolderAccepted(const char* installDir, const InstallManifest& manifest);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/install_folder_rules.h"
 #include "manifest/gbk_text.h"
 
 namespace {
@@ -101,10 +102,16 @@ FolderRefusal CheckCustomFolder(InstallWay way, const char* converted, TextConve
     if (way == InstallWay::Button) {
         // The characters first: nothing is made for a name that is refused.
         if (HasIllegalCharacter(installDir)) return FolderRefusal::IllegalCharacter;
-        if (!HasDriveForm(installDir) || !seams.createFolderChain() || !installDir[0]) return FolderRefusal::NoFolder;
+        if (!HasDriveForm(installDir) || !InstallFolderAccepted(installDir, installManifest) ||
+            !seams.createFolderChain() || !installDir[0]) {
+            return FolderRefusal::NoFolder;
+        }
     } else {
         // The folder chain first: its folders stay when the characters are refused after it.
-        if (!HasDriveForm(installDir) || !seams.createFolderChain()) return FolderRefusal::NoFolder;
+        if (!HasDriveForm(installDir) || !InstallFolderAccepted(installDir, installManifest) ||
+            !seams.createFolderChain()) {
+            return FolderRefusal::NoFolder;
+        }
         if (HasIllegalCharacter(installDir)) return FolderRefusal::IllegalCharacter;
     }
     if (seams.freeMB() < kCustomInstallMinimumMB) return FolderRefusal::DiskFull;

@@ -6,6 +6,7 @@
 
 #include "engine/child_programs.h"
 #include "engine/file_primitives.h"
+#include "engine/install_folder_rules.h"
 #include "engine/registry_registration.h"
 #include "engine/running_client.h"
 #include "platform/app_module.h"
@@ -203,7 +204,11 @@ void FirstMainDlg::StartExpressInstall() {
     const bool converted = NarrowToWide(installManifest.installDir, folder, kPathSize);
     const ExpressRefusal refusal = ExpressInstallRefusal(
         agreement.State() != 0, installManifest.installDir[0] == '\0',
-        [&] { return converted && CreateParentFolders(folder); }, [&] { return GetFreeSpaceMB(folder); });
+        [&] {
+            return converted && InstallFolderAccepted(installManifest.installDir, installManifest) &&
+                   CreateParentFolders(folder);
+        },
+        [&] { return GetFreeSpaceMB(folder); });
     switch (refusal) {
         case ExpressRefusal::NotAgreed: ShowWizardMessage(kNotAgreedMessage, kOneButton); return;
         case ExpressRefusal::NoFolder: ShowWizardMessage(kNoFolderMessage, kOneButton); return;

@@ -497,7 +497,8 @@ def test_earlier_install_location_is_shown_and_a_long_folder_is_shortened(wizard
     ("", NO_FOLDER),
     ("Q:\\no drive\\kelvor", NO_FOLDER),
     ("{file}\\kelvor", NO_FOLDER),     # a file stands where a folder must be made
-], ids=["unc", "relative", "empty", "missing-drive", "file-in-the-way"])
+    ("C:\\" + "x" * 225, NO_FOLDER),  # no room left for the payload's paths
+], ids=["unc", "relative", "empty", "missing-drive", "file-in-the-way", "too-long-for-the-payload"])
 def test_unusable_folders_get_their_message_and_the_page_stays_usable(wizard, folder, install_location,
                                                                       location, message):
     wine = wizard
@@ -514,6 +515,7 @@ def test_unusable_folders_get_their_message_and_the_page_stays_usable(wizard, fo
     assert [line.split(" ", 1)[1] for line in wine.reporter_lines()] == [START_EVENT]
     assert quit_wizard(wine, installer, page, controls) == 0
     assert blocker.read_bytes() == b"not a folder"
+    assert not wine.unix_path("C:\\" + "x" * 225).exists()  # nothing is made for a refused folder
 
 
 def test_clicks_with_another_wparam_or_an_unknown_id_do_nothing(wizard):

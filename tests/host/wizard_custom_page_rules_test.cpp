@@ -53,7 +53,15 @@ TEST(BothWaysCheckInTheirOwnOrderAndStoreTheConvertedFolder) {
         const char* asked;
     };
     using R = FolderRefusal;
+    // The longest folder the install takes leaves room for "\" and the longest entry.
+    const std::string longest = "D:\\" + std::string(220, 'x');  // 223 bytes
+    const std::string tooLong = longest + "x";
     const Case cases[] = {
+        // A folder the install would refuse for its length is refused here, before anything is made.
+        {__LINE__, kButton, longest.c_str(), kExact, false, true, true, 100, R::None, longest.c_str(),
+         "exists chain free "},
+        {__LINE__, kButton, tooLong.c_str(), kExact, false, true, true, 100, R::NoFolder, tooLong.c_str(), "exists "},
+        {__LINE__, kEnter, tooLong.c_str(), kExact, false, true, true, 100, R::NoFolder, tooLong.c_str(), "exists "},
         // C:\ loses its "\" to the install button and so has no drive form; the Enter key keeps it.
         {__LINE__, kButton, "C:\\", kExact, true, true, true, 100, R::NoFolder, "C:", "exists ask "},
         {__LINE__, kEnter, "C:\\", kExact, true, true, true, 100, R::None, "C:\\", "exists ask chain free "},
