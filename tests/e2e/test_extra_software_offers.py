@@ -13,6 +13,7 @@ from PIL import Image
 
 from conftest import REPORTER_COPY, kill_own_programs
 from test_command_line_install import assert_payload
+from test_custom_page import no_install_records  # noqa: F401 (fixture)
 from test_shortcut_question import OptionsInstaller
 from test_wizard import (SKIN, START_EVENT, box_picture, click_control, click_in, glyph_match, install_location,  # noqa: F401
                          peer, rect_of, screenshot, wait_page, wizard)
@@ -38,8 +39,9 @@ def offers_folder(wizard, request):
 
 
 @pytest.fixture
-def offers(wizard, offers_installer):
-    """The display prefix and the offers installer; none of it left running afterwards."""
+def offers(wizard, offers_installer, no_install_records):
+    """The display prefix and the offers installer; none of it left running, and
+    no shortcuts or Run value of its installs left for later tests."""
     yield wizard, offers_installer
     kill_own_programs(offers_installer.name)
     time.sleep(0.5)  # the single-instance mutex goes with the process
