@@ -198,8 +198,16 @@ FINDINGS = [
     "worker's flag once a second, so its time is start-up, the reporter, and a whole number of seconds. "
     "At 40 MiB it cannot beat a program that only copies; the copy itself is judged by the in-process rows.",
     "- Payload step: one `CreateFileW` and one `WriteFile` straight from the mapped resource per file, no "
-    "buffer in between. Against `CopyFileW` of the same files in the same prefix it is within the noise of "
-    "this shared machine (the ratio line above).",
+    "buffer in between. At 40 MiB it is close to `CopyFileW` of the same files; at 400 MiB it is about 2.4 times "
+    "slower. The cause is the size of the single write under Wine: writing the same resources in 1 MiB calls "
+    "took 0.24–0.36 s against 0.43–0.55 s for `CopyFileW` (three runs of bench/extract_bench.exe of the 400 MiB "
+    "build, 2026-12-16), while one call per file took 1.0–1.5 s. The installer keeps one write call per file, "
+    "as its design asks, so under Wine this target stays missed; changing it is a decision about the design, "
+    "not a tuning.",
+    "- Whole install at 400 MiB: ours is start-up of a 400 MiB program image, the fixed 1.0 s pause, the "
+    "payload step above and a whole-second wait for the worker's flag; NSIS on this machine was much faster "
+    "than the figures the targets were set from (uncompressed 2.6 s here, not 5.1 s), so the 0.6x and 0.3x "
+    "targets are missed as well.",
     "- Peak memory: the payload is a resource of the mapped image, so the resident size grows with the pages "
     "of the image that were written out, not with any copy of them.",
     "- Size: the overhead beyond the payload is the installer's own code, the skin pictures (about 144 KB, "
