@@ -10,46 +10,11 @@
 
 #include "platform/app_module.h"
 #include "tests/check.h"
+#include "tests/windows/modal_run.h"
 #include "tests/windows/screen_capture.h"
 #include "wizard/setup_dlg.h"
 
 namespace {
-
-// Runs DoModal on a new thread, ownerless as on the worker, and waits until the
-// dialog is shown (a modal dialog shows itself after WM_INITDIALOG).
-class ModalRun {
-public:
-    void Start() {
-        thread = std::thread([this] {
-            threadId = GetCurrentThreadId();
-            CSetupDlg dialog;
-            result = dialog.DoModal(nullptr);
-        });
-        for (int i = 0; i < 2000 && !(dialog = ShownDialog()); ++i) Sleep(10);
-    }
-    INT_PTR Finish() {
-        thread.join();
-        return result;
-    }
-    HWND dialog = nullptr;
-
-private:
-    static BOOL CALLBACK TakeVisibleWindow(HWND window, LPARAM out) {
-        if (!IsWindowVisible(window)) return TRUE;
-        *reinterpret_cast<HWND*>(out) = window;
-        return FALSE;
-    }
-    HWND ShownDialog() const {
-        if (!threadId) return nullptr;
-        HWND found = nullptr;
-        EnumThreadWindows(threadId, TakeVisibleWindow, reinterpret_cast<LPARAM>(&found));
-        return found;
-    }
-
-    std::thread thread;
-    std::atomic<DWORD> threadId{0};
-    INT_PTR result = -1;
-};
 
 bool MutexExists() {
     HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, kSetupDialogMutexName);
@@ -102,7 +67,7 @@ TEST(SetupDialogAnswersWithTheBoxWhicheverWayItEnds) {
     };
     for (const Case& c : cases) {
         ModalRun run;
-        run.Start();
+        run.Start<CSetupDlg>();
         CHECK_AT(c.line, run.dialog != nullptr);
         if (!run.dialog) continue;
         // Ahead of the box's toggle: a wrong end here would answer 6 (box still ticked).
@@ -119,7 +84,7 @@ TEST(SetupDialogAnswersWithTheBoxWhicheverWayItEnds) {
 TEST(SetupDialogIsATopmostDarkPanelWithItsButtonsAndBox) {
     Init();
     ModalRun run;
-    run.Start();
+    run.Start<CSetupDlg>();
     CHECK(run.dialog != nullptr);
     if (!run.dialog) return;
     RECT client;
@@ -159,9 +124,9 @@ TEST(SetupDialogMutexLastsWhileAnyDialogIsShown) {
     Init();
     CHECK(!MutexExists());
     ModalRun first, second;
-    first.Start();
+    first.Start<CSetupDlg>();
     CHECK(first.dialog != nullptr && MutexExists());
-    second.Start();
+    second.Start<CSetupDlg>();
     CHECK(second.dialog != nullptr && second.dialog != first.dialog);
     if (!first.dialog || !second.dialog) return;
     Click(first.dialog, kSetupShortcutBoxId);
