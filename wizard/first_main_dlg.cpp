@@ -9,14 +9,12 @@
 #include "engine/install_folder_rules.h"
 #include "engine/registry_registration.h"
 #include "engine/running_client.h"
-#include "platform/app_module.h"
 #include "platform/code_page.h"
 #include "ui/skin_style.h"
 #include "wizard/free_space.h"
 #include "wizard/message_dialog_layout.h"
 #include "wizard/program_icon.h"
 #include "wizard/progress_listeners.h"
-#include "wizard/quit_dlg.h"
 #include "wizard/second_main_dlg.h"
 #include "wizard/third_main_dlg.h"
 #include "wizard/welcome_rules.h"
@@ -59,9 +57,6 @@ bool VerificationModeOn() {
     return m.verifyPageUrl && m.verifyPageUrl[0] && m.verifyPageExtra && m.verifyPageExtra[0];
 }
 
-// Every way the run ends from this page: at once, exit code 0.
-[[noreturn]] void EndRun() { ExitProcess(0); }
-
 void DrawLine(HDC dc, const wchar_t* text, RECT rect, int weight, COLORREF colour) {
     HFONT font = CreateFontW(kTextFontHeight, 0, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, kYaHeiFace);
@@ -87,7 +82,7 @@ bool FirstMainDlg::PreTranslateMessage(MSG* message) { return IsDialogMessageW(h
 
 // Set-up, in its order: the running-client check comes before anything is shown.
 LRESULT FirstMainDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
-    if (CheckRunningClient(ClientShutdown::CloseRequest, kWizardClientCheckDialogs)) EndRun();
+    if (CheckRunningClient(ClientShutdown::CloseRequest, kWizardClientCheckDialogs)) EndWizardRun();
     SetUpWindow();
     CreateControls();
     verifyPage.Create(hwnd);  // in every mode; it starts loading and polling at once
@@ -112,11 +107,7 @@ void FirstMainDlg::SetUpWindow() {
     AddLayeredStyle(hwnd);
     CentreWindow(hwnd);
     SetProgramIcons(hwnd);
-    loop = appModule.GetMessageLoop();
-    if (loop) {
-        loop->AddMessageFilter(this);
-        loop->AddIdleHandler(this);
-    }
+    JoinMessageLoop();
 }
 
 void FirstMainDlg::CreateControls() {
@@ -162,11 +153,7 @@ void FirstMainDlg::DrawTexts(HDC dc) const {
 }
 
 LRESULT FirstMainDlg::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
-    if (loop) {
-        loop->RemoveIdleHandler(this);
-        loop->RemoveMessageFilter(this);
-        loop = nullptr;
-    }
+    LeaveMessageLoop();
     handled = FALSE;
     return 0;
 }
@@ -199,7 +186,7 @@ LRESULT FirstMainDlg::OnLButtonUp(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
 }
 
 void FirstMainDlg::StartExpressInstall() {
-    if (CheckRunningClient(ClientShutdown::CloseRequest, kWizardClientCheckDialogs)) EndRun();
+    if (CheckRunningClient(ClientShutdown::CloseRequest, kWizardClientCheckDialogs)) EndWizardRun();
     wchar_t folder[kPathSize] = {};
     const bool converted = NarrowToWide(installManifest.installDir, folder, kPathSize);
     const ExpressRefusal refusal = ExpressInstallRefusal(
@@ -217,7 +204,7 @@ void FirstMainDlg::StartExpressInstall() {
     }
     ReportInstallEvent(installManifest.quickInstallEvent, "Ver");
     installManifest.autoRunEnabled = false;  // a quick install never registers the auto-start
-    StartFade(kFadeOutTimer);  // the page's timers go on in the progress page's modal loop
+    fade.Start(hwnd, kFadeOutTimer);  // the page's timers go on in the progress page's modal loop
     // The progress page and the finish page end the process from inside this modal loop.
     ThirdMainDlg progressPage;
     progressPage.DoModal(GetActiveWindow());
@@ -229,7 +216,7 @@ void FirstMainDlg::OpenCustomPage() {
         return;
     }
     installManifest.autoRunEnabled = true;  // the custom page's box starts ticked
-    StartFade(kFadeOutToCustomTimer);
+    fade.Start(hwnd, kFadeOutToCustomTimer);
     // The page does not wait for the thread.
     if (HANDLE thread = CreateThread(nullptr, 0, CustomPageThread, hwnd, 0, nullptr)) CloseHandle(thread);
 }
@@ -241,28 +228,17 @@ void FirstMainDlg::OpenLicence() {
     ShellExecuteW(nullptr, L"open", url, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-// The quit question reports the cancel itself before it answers 2.
 void FirstMainDlg::AskToQuit() {
-    CQuitDlg question;
-    if (question.DoModal(hwnd) != kQuitConfirmed) return;
-    NotifyProgressListeners(-100);
-    StartFade(kFadeOutToExitTimer);
+    if (ConfirmQuit(hwnd)) FadeOutToQuit(hwnd, fade);
 }
 
-void FirstMainDlg::StartFade(UINT_PTR timerId) { fade.Start(hwnd, timerId, kPageFadeInterval); }
-
 LRESULT FirstMainDlg::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
-    const WelcomeFade* page = WelcomeFadeOf(wParam);
-    if (!page) {
-        handled = FALSE;
-        return 0;
-    }
-    if (!fade.Step(hwnd, page->sequence)) return 0;
-    KillTimer(wParam);
-    switch (page->end) {
+    const WelcomeFade* ended = fade.Tick(hwnd, wParam, WelcomeFadeOf(wParam), handled);
+    if (!ended) return 0;
+    switch (ended->end) {
         case FadeEnd::None: break;
         case FadeEnd::Hide: ShowWindow(SW_HIDE); break;
-        case FadeEnd::EndProcess: EndRun();
+        case FadeEnd::EndProcess: EndWizardRun();
     }
     return 0;
 }
@@ -282,7 +258,7 @@ LRESULT FirstMainDlg::OnShowWindow(UINT, WPARAM wParam, LPARAM lParam, BOOL& han
         MoveWindow(at.x, at.y, kWelcomePageWidth, kWelcomePageHeight, true);
         ShowWindow(SW_SHOW);
     }
-    StartFade(kFadeInTimer);
+    fade.Start(hwnd, kFadeInTimer);
     return 0;
 }
 

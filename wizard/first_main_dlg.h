@@ -11,24 +11,22 @@
 #include <windows.h>
 
 #include "platform/dialog_impl.h"
-#include "platform/message_loop.h"
 #include "manifest/install_manifest.h"
 #include "ui/alpha_image.h"
 #include "ui/check_button.h"
 #include "ui/page_background.h"
 #include "ui/png_button.h"
 #include "ui/text_button.h"
-#include "ui/window_effects.h"
 #include "wizard/page_messages.h"
 #include "wizard/path_display.h"
 #include "wizard/vertify_dlg.h"
+#include "wizard/wizard_page.h"
 
-class FirstMainDlg : public CDialogImpl<FirstMainDlg>, public CMessageFilter, public CIdleHandler {
+class FirstMainDlg : public CDialogImpl<FirstMainDlg>, public CMessageLoopMember {
 public:
     enum { IDD = 129 };
 
     bool PreTranslateMessage(MSG* message) override;
-    bool OnIdle() override { return false; }
 
     BEGIN_MSG_MAP(FirstMainDlg)
         MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
@@ -56,7 +54,6 @@ private:
     void OpenCustomPage();
     void OpenLicence();
     void AskToQuit();
-    void StartFade(UINT_PTR timerId);
 
     LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
@@ -72,8 +69,7 @@ private:
     LRESULT OnRemoveListener(UINT, WPARAM, LPARAM, BOOL&);
 
     CFirstBkgnd background;
-    CWindowFade fade;
-    CMessageLoop* loop = nullptr;  // the UI thread's loop this page filters messages for
+    CPageFade fade;
     // The install folder as the page shows it (possibly shortened with "\...\")
     // and its size in the page's font: written by the layout step, read when
     // the background is painted.

@@ -17,8 +17,6 @@
 #include "wizard/message_dialog_layout.h"
 #include "wizard/page_messages.h"
 #include "wizard/program_icon.h"
-#include "wizard/progress_listeners.h"
-#include "wizard/quit_dlg.h"
 #include "wizard/third_main_dlg.h"
 #include "wizard/wizard_messages.h"
 
@@ -44,9 +42,6 @@ constexpr RECT kPathEditRect = {118, 152, 412, 175};
 constexpr RECT kBackRect = {20, 360, 70, 384};
 
 const wchar_t* Wide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
-
-// Every way the run ends from this page: at once, exit code 0.
-[[noreturn]] void EndRun() { ExitProcess(0); }
 
 // The code page 936 form of a folder text, and whether there is one that fits installDir.
 TextConversion ConvertFolderText(const wchar_t* text, char (&out)[kPathSize]) {
@@ -245,7 +240,7 @@ void SecondMainDlg::BrowseForFolder() {
 // choices are stored only once every check passed, and the progress page runs
 // in a modal loop nested here until the process ends.
 void SecondMainDlg::StartInstall(InstallWay way) {
-    if (CheckRunningClient(ClientShutdown::Terminate, kWizardClientCheckDialogs)) EndRun();
+    if (CheckRunningClient(ClientShutdown::Terminate, kWizardClientCheckDialogs)) EndWizardRun();
     const std::wstring text = WindowText(pathEdit);
     const wchar_t* path = text.c_str();
     char converted[kPathSize] = {};
@@ -265,7 +260,7 @@ void SecondMainDlg::StartInstall(InstallWay way) {
     for (int i = 0; i < offerCount; ++i) choices.offerTicked[i] = offers[i].State() != 0;
     StoreCustomChoices(choices, installManifest, buildOptions);
     editing = false;
-    StartFade(kFadeOutTimer);  // the page's timers go on in the progress page's modal loop
+    fade.Start(hwnd, kFadeOutTimer);  // the page's timers go on in the progress page's modal loop
     ThirdMainDlg progressPage;
     progressPage.DoModal(GetActiveWindow());
 }
@@ -275,32 +270,24 @@ void SecondMainDlg::GoBack() {
     const RECT place = GetWindowRect();
     ::PostMessageW(welcome, SHOW_FROM_CUSTOM_PAGE, kShowFromCustomPage, PackCustomPagePosition(place.left, place.top));
     editing = false;
-    StartFade(kFadeOutToBackTimer);
+    fade.Start(hwnd, kFadeOutToBackTimer);
 }
 
-// The quit question reports the cancel itself before it answers 2.
+// The question is owned by the thread's active window; the page stops taking
+// clicks before the listeners hear of the quit.
 void SecondMainDlg::AskToQuit() {
-    CQuitDlg question;
-    if (question.DoModal(GetActiveWindow()) != kQuitConfirmed) return;
+    if (!ConfirmQuit(GetActiveWindow())) return;
     editing = false;
-    NotifyProgressListeners(-100);
-    StartFade(kFadeOutToExitTimer);
+    FadeOutToQuit(hwnd, fade);
 }
-
-void SecondMainDlg::StartFade(UINT_PTR timerId) { fade.Start(hwnd, timerId, kPageFadeInterval); }
 
 LRESULT SecondMainDlg::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
-    const CustomFade* page = CustomFadeOf(wParam);
-    if (!page) {
-        handled = FALSE;
-        return 0;
-    }
-    if (!fade.Step(hwnd, page->sequence)) return 0;
-    KillTimer(wParam);
-    switch (page->end) {
+    const CustomFade* ended = fade.Tick(hwnd, wParam, CustomFadeOf(wParam), handled);
+    if (!ended) return 0;
+    switch (ended->end) {
         case CustomFadeEnd::None: break;
         case CustomFadeEnd::Hide: ShowWindow(SW_HIDE); break;
-        case CustomFadeEnd::EndProcess: EndRun();
+        case CustomFadeEnd::EndProcess: EndWizardRun();
         case CustomFadeEnd::EndModal: EndDialog(kBackResult); break;
     }
     return 0;
@@ -308,7 +295,7 @@ LRESULT SecondMainDlg::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
 
 // Every show fades the page in from fully transparent.
 LRESULT SecondMainDlg::OnShowWindow(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
-    if (wParam) StartFade(kFadeInTimer);
+    if (wParam) fade.Start(hwnd, kFadeInTimer);
     handled = FALSE;
     return 0;
 }

@@ -13,8 +13,8 @@
 #include "ui/check_button.h"
 #include "ui/page_background.h"
 #include "ui/png_button.h"
-#include "ui/window_effects.h"
 #include "wizard/custom_page_rules.h"
+#include "wizard/wizard_page.h"
 
 class SecondMainDlg : public CDialogImpl<SecondMainDlg> {
 public:
@@ -46,7 +46,6 @@ private:
     void StartInstall(InstallWay way);
     void GoBack();
     void AskToQuit();
-    void StartFade(UINT_PTR timerId);
 
     LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&);
@@ -60,7 +59,7 @@ private:
 
     HWND welcome;
     CSecondBkgnd background;
-    CWindowFade fade;
+    CPageFade fade;
     HFONT editFont = nullptr;  // the edit box's, for as long as the page lives
     // Until the page hands over to the progress page, goes back or quits:
     // only then do clicks, Enter and the close command act.

@@ -10,7 +10,6 @@
 #include "wizard/message_dialog_layout.h"
 #include "wizard/page_messages.h"
 #include "wizard/program_icon.h"
-#include "wizard/quit_dlg.h"
 
 namespace {
 
@@ -84,12 +83,7 @@ void VertifyDlg::SetUpWindow() {
     if (NarrowToWide(installManifest.windowTitle, caption, kCaptionSize)) SetWindowTextW(hwnd, caption);
     CentreWindow(hwnd);
     SetProgramIcons(hwnd);
-    // Registered after the welcome page's filter, so asked before it.
-    loop = appModule.GetMessageLoop();
-    if (loop) {
-        loop->AddMessageFilter(this);
-        loop->AddIdleHandler(this);
-    }
+    JoinMessageLoop();  // after the welcome page, so asked before it
 }
 
 void VertifyDlg::CreateControls() {
@@ -123,11 +117,7 @@ LRESULT VertifyDlg::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
         browser->Release();
         browser = nullptr;
     }
-    if (loop) {
-        loop->RemoveIdleHandler(this);
-        loop->RemoveMessageFilter(this);
-        loop = nullptr;
-    }
+    LeaveMessageLoop();
     handled = FALSE;
     return 0;
 }
@@ -153,7 +143,7 @@ LRESULT VertifyDlg::OnLButtonUp(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
     if (lParam == kRefreshId) {
         page.OnRefresh();
     } else if (lParam == kCloseId) {
-        if (AskToQuit()) ::PostMessageW(GetParent(), MSG_VERIFY_QUIT, 0, 0);
+        if (ConfirmQuit(hwnd)) ::PostMessageW(GetParent(), MSG_VERIFY_QUIT, 0, 0);
     }
     return 0;
 }
@@ -167,16 +157,11 @@ LRESULT VertifyDlg::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     return 0;
 }
 
-// The quit question reports the cancel itself before it answers 2.
-bool VertifyDlg::AskToQuit() {
-    CQuitDlg question;
-    return question.DoModal(hwnd) == kQuitConfirmed;
-}
-
+// The close button leaves the ending to the welcome page; WM_CLOSE ends the run here.
 LRESULT VertifyDlg::OnClose(UINT, WPARAM, LPARAM, BOOL&) {
-    if (!AskToQuit()) return 0;
+    if (!ConfirmQuit(hwnd)) return 0;
     DestroyWindow();
-    ExitProcess(0);
+    EndWizardRun();
 }
 
 // Keyboard and mouse messages go to the browser first while the focus is in

@@ -13,16 +13,15 @@
 
 #include "platform/browser_events.h"
 #include "platform/dialog_impl.h"
-#include "platform/message_loop.h"
 #include "ui/alpha_image.h"
 #include "ui/my_static_ctrl.h"
 #include "ui/png_button.h"
 #include "ui/text_button.h"
 #include "wizard/verify_page_rules.h"
+#include "wizard/wizard_page.h"
 
 class VertifyDlg : public CDialogImpl<VertifyDlg>,
-                   public CMessageFilter,
-                   public CIdleHandler,
+                   public CMessageLoopMember,
                    private BrowserEventListener,
                    private VerifyBrowser,
                    private VerifyScreen {
@@ -33,7 +32,6 @@ public:
     ~VertifyDlg() override;
 
     bool PreTranslateMessage(MSG* message) override;
-    bool OnIdle() override { return false; }
 
     BEGIN_MSG_MAP(VertifyDlg)
         MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
@@ -49,7 +47,6 @@ private:
     void SetUpWindow();
     void CreateControls();
     void ConnectBrowser();
-    bool AskToQuit();
 
     LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
@@ -71,7 +68,6 @@ private:
     VerifyPage page;
     CBrowserEventSink events;
     IWebBrowser2* browser = nullptr;  // kept for the dialog's lifetime
-    CMessageLoop* loop = nullptr;     // the UI thread's loop this dialog filters messages for
     CSurface background;
 
     // The nine controls, in the order they are created.
