@@ -11,6 +11,7 @@ packages=(
   python3 python3-pytest python3-pil
   locales e2fsprogs
   clang libclang-rt-14-dev
+  lld llvm
 )
 
 missing=()

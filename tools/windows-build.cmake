@@ -66,9 +66,37 @@ target_compile_options(kelvor_core PRIVATE -Os -ffunction-sections -fdata-sectio
 set(KELVOR_INSTALLER_LINK_OPTIONS -municode -s -Wl,--no-insert-timestamp -Wl,--gc-sections)
 set(KELVOR_INSTALLER_SOURCES app/main.cpp app/terminate_handler.cpp resources/installer.rc)
 
+# The installer is linked by LLVM's linker with the system DLLs that pull
+# further DLLs in delay-loaded: Windows resolves a load-time import (and the
+# imports of that DLL, such as user32's version.dll) beside the program before
+# its first line runs, so a DLL planted in a download folder would be loaded.
+# Delay-loaded, they come after the program has limited the search to the
+# system folder. What stays at load time: kernel32, advapi32 and msvcrt.
+find_program(KELVOR_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+find_program(KELVOR_LLD NAMES ld.lld REQUIRED)
+set(KELVOR_DELAY_LOADED_DLLS user32 gdi32 ole32 oleaut32 shell32)
+set(KELVOR_DELAY_IMPORT_DIR ${CMAKE_BINARY_DIR}/delay-import-libs)
+list(TRANSFORM KELVOR_DELAY_LOADED_DLLS PREPEND ${KELVOR_DELAY_IMPORT_DIR}/lib OUTPUT_VARIABLE delay_import_libs)
+list(TRANSFORM delay_import_libs APPEND .a)
+add_custom_command(OUTPUT ${delay_import_libs}
+    COMMAND ${KELVOR_PYTHON} ${CMAKE_SOURCE_DIR}/tools/delay_import_libs.py ${KELVOR_DELAY_IMPORT_DIR}
+            ${KELVOR_DELAY_LOADED_DLLS}
+    DEPENDS ${CMAKE_SOURCE_DIR}/tools/delay_import_libs.py
+    COMMENT "Delay-load import libraries of ${KELVOR_DELAY_LOADED_DLLS}")
+add_custom_target(kelvor_delay_import_libs DEPENDS ${delay_import_libs})
+list(TRANSFORM KELVOR_DELAY_LOADED_DLLS APPEND .dll OUTPUT_VARIABLE delay_loaded_names)
+list(JOIN delay_loaded_names "," delay_loaded_names)
+function(kelvor_link_installer target)
+  target_link_libraries(${target} PRIVATE kelvor_core)
+  target_link_options(${target} PRIVATE ${KELVOR_INSTALLER_LINK_OPTIONS})
+  set_target_properties(${target} PROPERTIES
+      CXX_LINKER_LAUNCHER "${KELVOR_PYTHON};${CMAKE_SOURCE_DIR}/tools/link_with_lld.py;${KELVOR_DELAY_IMPORT_DIR};${delay_loaded_names}"
+      LINK_DEPENDS "${delay_import_libs};${CMAKE_SOURCE_DIR}/tools/link_with_lld.py")
+  add_dependencies(${target} kelvor_delay_import_libs)
+endfunction()
+
 add_executable(installer WIN32 ${KELVOR_INSTALLER_SOURCES})
-target_link_libraries(installer PRIVATE kelvor_core)
-target_link_options(installer PRIVATE ${KELVOR_INSTALLER_LINK_OPTIONS})
+kelvor_link_installer(installer)
 target_include_directories(installer PRIVATE ${CMAKE_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR}/resources)
 add_dependencies(installer statistics_reporter kelvor_sample_programs)
 file(GLOB skin_pictures ${CMAKE_SOURCE_DIR}/resources/skin/*)
@@ -82,8 +110,7 @@ set_source_files_properties(resources/installer.rc PROPERTIES
 function(kelvor_test_installer target output options_source)
   add_executable(${target} WIN32 ${KELVOR_INSTALLER_SOURCES} ${options_source})
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${output})
-  target_link_libraries(${target} PRIVATE kelvor_core)
-  target_link_options(${target} PRIVATE ${KELVOR_INSTALLER_LINK_OPTIONS})
+  kelvor_link_installer(${target})
   target_include_directories(${target} PRIVATE ${CMAKE_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR}/resources)
   add_dependencies(${target} statistics_reporter kelvor_sample_programs)
 endfunction()

@@ -4,6 +4,7 @@ import contextlib
 import os
 import shutil
 import signal
+import struct
 import subprocess
 import time
 
@@ -154,7 +155,9 @@ def test_long_folders_install_exactly_there_or_are_refused(wine, length, install
 
 def run_beside_planted_dlls(wine, tmp_path, names, args):
     """Runs a copy of installer.exe from a folder that also holds DLLs named
-    like system DLLs; returns the markers of those that were loaded."""
+    like system DLLs; returns the markers of those that were loaded, and
+    whether the run was still going when it was stopped (the wizard waits for
+    its user; a program that failed to start would have ended)."""
     downloads = tmp_path / "Downloads"
     markers = tmp_path / "markers"
     downloads.mkdir()
@@ -166,24 +169,67 @@ def run_beside_planted_dlls(wine, tmp_path, names, args):
     overrides = ",".join(names) + "=n,b;mscoree,mshtml=;winemenubuilder.exe=d"
     process = start(wine, downloads / "installer.exe", *args, WINEDLLOVERRIDES=overrides,
                     KELVOR_PLANTED_MARKERS=wine.windows_path(markers))
+    still_running = False
     try:
         process.wait(timeout=60 if args else 10)
-    except subprocess.TimeoutExpired:  # the wizard waits for its user
+    except subprocess.TimeoutExpired:
+        still_running = True
         subprocess.run(["pkill", "-9", "-f", str(downloads / "installer.exe")])
         process.wait(timeout=30)
-    return os.listdir(markers)
+    return os.listdir(markers), still_running
 
 
-@pytest.mark.parametrize("args", [["/s", "x", "{folder}"], []], ids=["command-line", "interactive"])
-def test_dlls_planted_beside_the_installer_never_load(wine, fresh_folder, tmp_path, args):
-    names = [n for n in PLANTED_NAMES if n != "version"]
-    assert run_beside_planted_dlls(wine, tmp_path, names, [a.format(folder=fresh_folder) for a in args]) == []
-    if args:
-        assert_payload(wine.unix_path(fresh_folder))
+def test_dlls_planted_beside_the_installer_never_load_in_a_command_line_install(wine, fresh_folder, tmp_path):
+    markers, _ = run_beside_planted_dlls(wine, tmp_path, PLANTED_NAMES, ["/s", "x", fresh_folder])
+    assert markers == []
+    assert_payload(wine.unix_path(fresh_folder))
 
 
-@pytest.mark.xfail(strict=True, reason="Wine's own user32 imports version.dll, and Wine resolves that import "
-                   "beside the program when told native-first; Windows' user32 has no such import. Closing this "
-                   "needs user32 and the DLLs that import it loaded at run time instead of as static imports.")
-def test_planted_version_dll_never_loads(wine, fresh_folder, tmp_path):
-    assert run_beside_planted_dlls(wine, tmp_path, ["version"], ["/s", "x", fresh_folder]) == []
+def test_dlls_planted_beside_the_installer_never_load_in_the_wizard(gui_wine, tmp_path):
+    # The wizard loads the most: the window, drawing, COM and shell DLLs.
+    markers, still_running = run_beside_planted_dlls(gui_wine, tmp_path, PLANTED_NAMES, [])
+    assert markers == []
+    assert still_running, "the wizard ended by itself"
+
+
+def imported_dll_names(program):
+    """(load-time imports, delay-loaded imports) of a 32-bit PE file, lower case."""
+    data = program.read_bytes()
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    sections, optional_size = struct.unpack_from("<H12xH", data, pe + 6)
+    directories = pe + 24 + 96  # the data directories of a PE32 optional header
+    table = pe + 24 + optional_size
+
+    def offset(rva):
+        for k in range(sections):
+            size, address, _, raw = struct.unpack_from("<4I", data, table + 40 * k + 8)
+            if address <= rva < address + size:
+                return rva - address + raw
+        raise AssertionError(f"RVA {rva:#x} is in no section")
+
+    def name_at(rva):
+        start = offset(rva)
+        return data[start:data.index(b"\0", start)].decode().lower()
+
+    def names(directory, entry_size, name_field):
+        rva = struct.unpack_from("<I", data, directories + 8 * directory)[0]
+        found = []
+        while rva:
+            entry = data[offset(rva):offset(rva) + entry_size]
+            if not any(entry):
+                break
+            found.append(name_at(struct.unpack_from("<I", entry, name_field)[0]))
+            rva += entry_size
+        return found
+
+    return names(1, 20, 12), names(13, 32, 4)
+
+
+@pytest.mark.parametrize("program", [INSTALLER, BUILD_DIR / "installer-test-options.exe"], ids=lambda p: p.name)
+def test_system_dlls_beyond_kernel32_advapi32_and_the_c_runtime_are_delay_loaded(program):
+    # A load-time import, and every DLL it imports in turn, is looked for
+    # beside the program before its first line can restrict the search.
+    load_time, delayed = imported_dll_names(program)
+    assert sorted(load_time) == ["advapi32.dll", "kernel32.dll", "msvcrt.dll"]
+    assert {"user32.dll", "gdi32.dll", "ole32.dll", "oleaut32.dll", "shell32.dll"} <= set(delayed)
+
