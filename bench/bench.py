@@ -198,16 +198,27 @@ FINDINGS = [
     "worker's flag once a second, so its time is start-up, the reporter, and a whole number of seconds. "
     "At 40 MiB it cannot beat a program that only copies; the copy itself is judged by the in-process rows.",
     "- Payload step: one `CreateFileW` and one `WriteFile` straight from the mapped resource per file, no "
-    "buffer in between. At 40 MiB it is close to `CopyFileW` of the same files; at 400 MiB it is about 2.4 times "
-    "slower. The cause is the size of the single write under Wine: writing the same resources in 1 MiB calls "
-    "took 0.24–0.36 s against 0.43–0.55 s for `CopyFileW` (three runs of bench/extract_bench.exe of the 400 MiB "
-    "build, 2026-12-16), while one call per file took 1.0–1.5 s. The installer keeps one write call per file, "
-    "as its design asks, so under Wine this target stays missed; changing it is a decision about the design, "
-    "not a tuning.",
-    "- Whole install at 400 MiB: ours is start-up of a 400 MiB program image, the fixed 1.0 s pause, the "
-    "payload step above and a whole-second wait for the worker's flag; NSIS on this machine was much faster "
-    "than the figures the targets were set from (uncompressed 2.6 s here, not 5.1 s), so the 0.6x and 0.3x "
-    "targets are missed as well.",
+    "buffer in between. At 40 MiB it is close to `CopyFileW` of the same files; at 400 MiB it is slower, and "
+    "the cause is this test machine's Linux kernel, not Wine or the installer. Wine turns each `WriteFile` into "
+    "one `write()` of the whole file (strace), and the source is already in memory: Wine's loader reads the "
+    "`.rsrc` section in at start-up (one `pread64` of the whole section), and touching every source page first "
+    "(25–30 ms) changes nothing. The time goes into the kernel's copy into new file cache (perf: 71 % in "
+    "`rep_movs_alternative` inside `write()`). This kernel appears to give ext4 writes of 2 MiB or more large cache "
+    "blocks, and this virtual machine hands idle free memory back to its host (free page reporting), where the "
+    "first touch of such memory costs about 5 µs per 4 KiB page. Smaller calls, like Wine's `CopyFileW` "
+    "(64 KiB at a time), do not pay it. The same 400 MiB of files written by a native Linux program after 5 s "
+    "idle took 0.18–0.24 s in 1 MiB or 1.5 MiB calls against 0.91–1.10 s in 2 MiB calls or one call per file; "
+    "rewriting into existing file cache took 0.06 s for 200 MiB either way. Giving the file its size first, "
+    "`FILE_FLAG_SEQUENTIAL_SCAN`, write-through and no buffering change nothing (Wine opens the file the same "
+    "way for the last two). The installer keeps one write call per file, as its design asks; the extra cost "
+    "belongs to machines whose free memory goes back to a host, and how much of it one call per file pays "
+    "depends on how long the machine was idle, so the ratio to `CopyFileW` varies from run to run.",
+    "- Whole install at 400 MiB: ours is start-up of a 400 MiB program image (Wine reads the resource "
+    "section in), the reporter, the fixed 1.0 s pause, the payload step above, the post-install programs and "
+    "the main thread's once-a-second look at the worker's flag, so it is never under about 2 s plus start-up. "
+    "NSIS on this machine is much faster than the figures the targets were set from (uncompressed about 2.6 s "
+    "here, not 5.1 s), so 0.6x of it (about 1.6 s) is below what the described pause and poll allow, and the "
+    "0.6x and 0.3x targets stay missed.",
     "- Peak memory: the payload is a resource of the mapped image, so the resident size grows with the pages "
     "of the image that were written out, not with any copy of them.",
     "- Size: the overhead beyond the payload is the installer's own code, the skin pictures (about 144 KB, "
@@ -215,11 +226,10 @@ FINDINGS = [
     "and the icon. The code is built with -Os, one section per function and datum with unreferenced sections "
     "dropped at link (that alone removed some 44 KB of interface-id tables of the system's uuid library), "
     "without exception tables for code that catches nothing, and with a terminate handler that does not "
-    "bring the C++ name demangler (46 KB). What remains above the 512 KiB aim is mostly the statically linked "
-    "C++ runtime: the string and wide-string instantiations and their exception classes (about 100 KB), its "
-    "own unwind tables (about 59 KB) and the threads library (about 32 KB). Getting under the aim means "
-    "replacing std::string, std::wstring and std::thread in the installer's code with fixed buffers and "
-    "Win32 threads.", ""]
+    "bring the C++ name demangler (46 KB). Linking with LLVM's linker (which the installer needs anyway for "
+    "its delay-loaded system DLLs) took off another 77 KB of the GNU linker's output for the same objects. "
+    "What remains is mostly the statically linked C++ runtime (string instantiations and their exception "
+    "classes, unwind tables, the threads library) beside our code.", ""]
 
 
 def report(results, rounds):
