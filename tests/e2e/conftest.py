@@ -7,6 +7,7 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import time
 
 import pytest
 
@@ -289,3 +290,49 @@ def gui_wine(gui_wine_prefix):
     wine.clear_sample_log()
     yield wine
     wine.clear_sample_log()
+
+
+# The interactive installer's tests: the display prefix with no earlier install
+# recorded, and folders of the display prefix.
+UNINSTALL_ENTRY = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\凯沃"
+
+
+def probe_code(wine, *args):
+    """Exit code of the probe program (registry reads and writes)."""
+    return wine.run(PROBE, *args).returncode
+
+
+@pytest.fixture
+def install_location(gui_wine):
+    """Sets (or, with None, removes) the "InstallLocation" an earlier install left; removed afterwards."""
+    def set_location(folder):
+        probe_code(gui_wine, "regdel32", UNINSTALL_ENTRY)
+        if folder is not None:
+            assert probe_code(gui_wine, "regset32", UNINSTALL_ENTRY, "InstallLocation", folder) == 0
+    set_location(None)
+    yield set_location
+    set_location(None)
+
+
+@pytest.fixture
+def folder(gui_wine, request):
+    """A folder C:\\e2e\\<test name> of the display prefix that does not exist yet; removed afterwards."""
+    path = "C:\\e2e\\wizard-" + request.node.name.replace("[", "-").replace("]", "")
+
+    def remove():
+        unix = gui_wine.unix_path(path)
+        if unix.is_file():
+            unix.unlink()
+        shutil.rmtree(unix, ignore_errors=True)
+    remove()
+    yield path
+    remove()
+
+
+@pytest.fixture
+def wizard(gui_wine, install_location):
+    """The display prefix with no earlier install recorded; no installer or peer left running afterwards."""
+    yield gui_wine
+    for name in ("installer.exe", "wizard_peer.exe", "kelvor.exe"):
+        kill_own_programs(name)
+    time.sleep(0.5)  # the mutex goes with the process

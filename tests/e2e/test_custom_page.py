@@ -18,8 +18,8 @@ from test_command_line_install import assert_payload
 from test_install_records import DESKTOP_LINK, GROUP, PINNED_LINK, QUICK_LINK, reg_value, shortcut
 from test_wizard import (CANCEL_EVENT, CLIENT_QUESTION, DEFAULT_FOLDER, PEER, SAMPLE_CLIENT, SKIN, START_EVENT, Run,
                          answer,
-                         box_picture, click_control, click_in, glyph_match, install_location, measure, page_picture,
-                         peer, rect_of, screenshot, start_wizard, wait_dialog, wait_page, wizard)
+                         box_picture, click_control, click_in, glyph_match, measure, page_picture, peer, rect_of,
+                         screenshot, stand_in_client, start_wizard, wait_dialog, wait_page)
 
 RUN_VALUE_KEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Run\\"
 RUN_KEY_32 = "HKLM\\Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Run"
@@ -286,11 +286,7 @@ def test_refusing_to_close_the_client_on_the_custom_page_ends_the_run(wizard):
     wine = wizard
     installer, _, page = open_custom_page(wine)
     listener = listening(wine)
-    stand_in = Run(wine, PEER, "client", "60000")
-    for _ in range(100):
-        if "ready" in stand_in.lines():
-            break
-        time.sleep(0.1)
+    stand_in = stand_in_client(wine)
     click_in(wine, INSTALL, page[:2])
     answer(wine, 2, CLIENT_QUESTION)
     assert installer.exit_code() == 0

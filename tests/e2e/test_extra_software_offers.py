@@ -15,8 +15,8 @@ from conftest import REPORTER_COPY, kill_own_programs
 from test_command_line_install import assert_payload
 from test_custom_page import no_install_records  # noqa: F401 (fixture)
 from test_shortcut_question import OptionsInstaller
-from test_wizard import (SKIN, START_EVENT, box_picture, click_control, click_in, glyph_match, install_location,  # noqa: F401
-                         peer, rect_of, screenshot, wait_page, wizard)
+from test_wizard import (SKIN, START_EVENT, box_picture, click_control, click_in, glyph_match, peer, rect_of, screenshot,
+                         wait_page)
 
 STATS_TAG = "89226557_2014/3.8450.21830"
 # Offer i: its box (id, rectangle in the page), its label, the line its command logs.

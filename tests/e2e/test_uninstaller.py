@@ -10,7 +10,7 @@ import pytest
 
 from conftest import BUILD_DIR, PROBE, payload_table
 from test_child_programs import pending_deletions
-from test_wizard import click_control, folder, install_location, start_wizard, wizard  # noqa: F401 (fixtures)
+from test_wizard import click_control, start_wizard
 from test_install_records import (DESKTOP_LINK, ENTRY, GROUP, PINNED_LINK, PRODUCT, QUICK_LINK, probe, reg_value,
                                   uninstall_data)
 

@@ -17,12 +17,10 @@ import time
 import pytest
 
 from conftest import BUILD_DIR
-from test_wizard import (CANCEL_EVENT, START_EVENT, Run, answer, click_in, screenshot, start_wizard, wait_dialog,
-                         wait_page, wait_until_dialog_left_the_screen)
-from test_wizard import install_location, wizard  # noqa: F401  fixtures used here
+from test_wizard import (CANCEL_EVENT, START_EVENT, Installer, Run, answer, click_in, screenshot, start_wizard,
+                         wait_dialog, wait_page, wait_until_dialog_left_the_screen)
 
 VERIFY_INSTALLER = BUILD_DIR / "tests" / "e2e" / "verify-page" / "installer.exe"
-PROBE = BUILD_DIR / "tests" / "e2e" / "probe.exe"
 PAGE_FILE = "C:\\kelvor-verify\\page.html"
 
 # The dialog's window name is the window title; its grey and its controls' rectangles.
@@ -38,17 +36,9 @@ NOTE_GREY = (113, 113, 113)
 TITLE_GREEN = (17, 156, 58)
 
 
-class VerifyInstaller(Run):
+class VerifyInstaller(Installer):
     """The verification-mode installer, started as another program starts it."""
-
-    def __init__(self, wine):
-        super().__init__(wine, PROBE, "run", wine.windows_path(VERIFY_INSTALLER))
-
-    def exit_code(self, timeout=120):
-        return int(self.wait(timeout)[-1])
-
-    def running(self):
-        return self.process.poll() is None
+    program = VERIFY_INSTALLER
 
 
 @pytest.fixture

@@ -5,7 +5,6 @@ programs do. Judged by exit codes, files, registry values, the sample
 programs' log and the pixels on the screen."""
 import os
 import pathlib
-import shutil
 import subprocess
 import tempfile
 import time
@@ -13,7 +12,8 @@ import time
 import pytest
 from PIL import Image, ImageDraw, ImageFont
 
-from conftest import BUILD_DIR, INSTALLER, PROBE, SOURCE_DIR, kill_own_programs
+from conftest import BUILD_DIR, INSTALLER, PROBE, SOURCE_DIR
+from conftest import UNINSTALL_ENTRY, install_location, wizard  # noqa: F401 (other modules still import them from here)
 from test_command_line_install import assert_payload
 
 PEER = BUILD_DIR / "tests" / "e2e" / "wizard_peer.exe"
@@ -22,7 +22,6 @@ SAMPLE_CLIENT = BUILD_DIR / "sample-programs" / "kelvor.exe"
 SKIN = SOURCE_DIR / "resources" / "skin"
 CJK_FONT = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
 
-UNINSTALL_ENTRY = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\凯沃"
 RUN_KEY = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run"
 START_EVENT = "89226557_2014/3.8450.21830/2 startinstall"
 CANCEL_EVENT = "89226557_2014/3.8450.21830/3 cancelinstall"
@@ -74,10 +73,12 @@ class Run:
 
 
 class Installer(Run):
-    """installer.exe run as another Windows program starts it, so that its exit code is the real one."""
+    """installer.exe (or a test installer, in a subclass's program) run as another
+    Windows program starts it, so that its exit code is the real one."""
+    program = INSTALLER
 
     def __init__(self, wine, *args, **env):
-        super().__init__(wine, PROBE, "run", wine.windows_path(INSTALLER), *args, **env)
+        super().__init__(wine, PROBE, "run", wine.windows_path(self.program), *args, **env)
 
     def exit_code(self, timeout=120):
         return int(self.wait(timeout)[-1])
@@ -251,47 +252,6 @@ def glyph_match(drawn, text, size=12):
     return min(near_share(drawn, expected), near_share(expected, drawn))
 
 
-@pytest.fixture
-def install_location(gui_wine):
-    """Sets (or, with None, removes) the "InstallLocation" an earlier install left; removed afterwards."""
-    def set_location(folder):
-        probe_code(gui_wine, "regdel32", UNINSTALL_ENTRY)
-        if folder is not None:
-            assert probe_code(gui_wine, "regset32", UNINSTALL_ENTRY, "InstallLocation", folder) == 0
-    set_location(None)
-    yield set_location
-    set_location(None)
-
-
-def probe_code(wine, *args):
-    """Exit code of the probe program (registry reads and writes)."""
-    return wine.run(PROBE, *args).returncode
-
-
-@pytest.fixture
-def folder(gui_wine, request):
-    """A folder C:\\e2e\\<test name> of the display prefix that does not exist yet; removed afterwards."""
-    path = "C:\\e2e\\wizard-" + request.node.name.replace("[", "-").replace("]", "")
-
-    def remove():
-        unix = gui_wine.unix_path(path)
-        if unix.is_file():
-            unix.unlink()
-        shutil.rmtree(unix, ignore_errors=True)
-    remove()
-    yield path
-    remove()
-
-
-@pytest.fixture
-def wizard(gui_wine, install_location):
-    """The display prefix with no earlier install recorded; no installer or peer left running afterwards."""
-    yield gui_wine
-    for name in ("installer.exe", "wizard_peer.exe", "kelvor.exe"):
-        kill_own_programs(name)
-    time.sleep(0.5)  # the mutex goes with the process
-
-
 def start_wizard(wine, *args, **env):
     installer = Installer(wine, *args, **env)
     page, controls = wait_page(wine)
@@ -444,13 +404,20 @@ def test_running_sample_client_is_asked_to_close_before_the_page_shows(wizard):
     assert quit_wizard(wine, installer, page, controls) == 0
 
 
-def test_close_request_is_wm_close_with_wparam_1_to_both_client_windows(wizard):
-    wine = wizard
+def stand_in_client(wine):
+    """The peer standing in for a running client with both window marks, once it
+    says they are set (or after ten seconds); it ends by itself after a minute."""
     client = Run(wine, PEER, "client", "60000")
     for _ in range(100):
         if "ready" in client.lines():
             break
         time.sleep(0.1)
+    return client
+
+
+def test_close_request_is_wm_close_with_wparam_1_to_both_client_windows(wizard):
+    wine = wizard
+    client = stand_in_client(wine)
     installer = Installer(wine)
     answer(wine, 1, CLIENT_QUESTION)
     assert client.wait(30)[1:] == ["close main 1 0", "close second 1 0"]
@@ -460,11 +427,7 @@ def test_close_request_is_wm_close_with_wparam_1_to_both_client_windows(wizard):
 
 def test_refusing_to_close_the_client_ends_the_run_before_the_page(wizard):
     wine = wizard
-    client = Run(wine, PEER, "client", "60000")
-    for _ in range(100):
-        if "ready" in client.lines():
-            break
-        time.sleep(0.1)
+    client = stand_in_client(wine)
     installer = Installer(wine)
     answer(wine, 2, CLIENT_QUESTION)
     assert installer.exit_code() == 0
@@ -665,32 +628,33 @@ def dialog_matches_its_skin(screen, rect, buttons, text_box):
     return same / compared, text
 
 
+def check_dialog_picture_and_close_it(wine, name, rect, buttons, skin_buttons, text_box, least_ink):
+    """Photographs the dialog once it has painted: its panel and buttons' faces
+    as the skin draws them and at least least_ink pixels of text drawn in the
+    panel's green (more green than red or blue); then clicks its button 1."""
+    time.sleep(1)  # the last paint
+    share, ink_pixels = dialog_matches_its_skin(screenshot(wine, name), rect, skin_buttons, text_box)
+    assert share > 0.97
+    assert len(ink_pixels) > least_ink
+    assert sum(p[1] > p[0] and p[1] > p[2] for p in ink_pixels) > 0.8 * len(ink_pixels)
+    click_in(wine, buttons[1])
+    wait_until_dialog_left_the_screen(wine)
+
+
 def test_quit_question_and_message_box_show_their_panel_buttons_and_text(wizard):
     wine = wizard
     installer, page, controls = start_wizard(wine)
     click_control(wine, page, controls, "closeButton")
     kind, _, rect, buttons = wait_dialog(wine)
     assert kind == "quit"
-    time.sleep(1)  # the last paint
-    share, ink_pixels = dialog_matches_its_skin(screenshot(wine, "quit"), rect,
-                                                [(217, (70, 80, 142, 106)), (216, (160, 80, 232, 106))],
-                                                (30, 25, 270, 70))
-    assert share > 0.97
-    # The question is drawn, in the panel's green (more green than red or blue).
-    assert len(ink_pixels) > 150 and sum(p[1] > p[0] and p[1] > p[2] for p in ink_pixels) > 0.8 * len(ink_pixels)
-    click_in(wine, buttons[1])
-    wait_until_dialog_left_the_screen(wine)
+    check_dialog_picture_and_close_it(wine, "quit", rect, buttons,
+                                      [(217, (70, 80, 142, 106)), (216, (160, 80, 232, 106))], (30, 25, 270, 70), 150)
 
     click_control(wine, page, controls, "checkButton")
     time.sleep(0.5)
     click_control(wine, page, controls, "PngButton")
     kind, text, rect, buttons = wait_dialog(wine)
     assert (kind, text) == ("common", NOT_AGREED)
-    time.sleep(1)
-    share, ink_pixels = dialog_matches_its_skin(screenshot(wine, "message"), rect, [(230, (114, 100, 186, 126))],
-                                                (30, 25, 270, 90))
-    assert share > 0.97
-    assert len(ink_pixels) > 300 and sum(p[1] > p[0] and p[1] > p[2] for p in ink_pixels) > 0.8 * len(ink_pixels)
-    click_in(wine, buttons[1])
-    wait_until_dialog_left_the_screen(wine)
+    check_dialog_picture_and_close_it(wine, "message", rect, buttons, [(230, (114, 100, 186, 126))], (30, 25, 270, 90),
+                                      300)
     assert quit_wizard(wine, installer, page, controls) == 0

@@ -12,33 +12,10 @@
 #include "manifest/install_manifest.h"
 #include "platform/app_module.h"
 #include "tests/check.h"
+#include "tests/windows/child_windows.h"
 #include "wizard/second_main_dlg.h"
 
 namespace {
-
-struct Control {
-    int id;
-    std::wstring name;
-    RECT rect;  // in the page's client area
-    bool visible;
-};
-
-std::vector<Control> ControlsOf(HWND page) {
-    std::vector<Control> controls;
-    for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t name[64] = {};
-        GetWindowTextW(child, name, 64);
-        RECT rect = {};
-        GetWindowRect(child, &rect);
-        MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&rect), 2);
-        controls.push_back({GetDlgCtrlID(child), name, rect, (GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE) != 0});
-    }
-    return controls;
-}
-
-bool SameRect(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 
 // Build Options as a test build sets them; the product's are put back afterwards.
 class OptionsFixture {
@@ -71,7 +48,7 @@ TEST(OffersUpToTheFirstGapAndHiddenOptionBoxesEveryVisit) {
         SecondMainDlg page(nullptr);
         CHECK(page.Create(nullptr) != nullptr);
         CHECK(buildOptions.extraSoftwareShown == 2);
-        const std::vector<Control> controls = ControlsOf(page);
+        const std::vector<ChildWindow> controls = ChildWindowsOf(page);
         CHECK(controls.size() == 11);
         if (controls.size() != 11) continue;
         CHECK(controls[5].id == 2010 && controls[5].name == L"quicklaunch" && !controls[5].visible);

@@ -11,6 +11,7 @@
 
 #include "platform/app_module.h"
 #include "tests/check.h"
+#include "tests/windows/child_windows.h"
 #include "tests/windows/modal_run.h"
 #include "wizard/common_dlg.h"
 #include "wizard/message_dialog_layout.h"
@@ -18,41 +19,16 @@
 
 namespace {
 
-struct Child {
-    std::wstring className;
-    std::wstring name;
-    int id;
-    RECT rect;  // in the dialog's client coordinates
-};
-
-std::vector<Child> ChildrenOf(HWND dialog) {
-    std::vector<Child> children;
-    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t className[64] = {}, name[256] = {};
-        GetClassNameW(child, className, 64);
-        GetWindowTextW(child, name, 256);
-        RECT rect;
-        GetWindowRect(child, &rect);
-        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
-        children.push_back({className, name, GetDlgCtrlID(child), rect});
-    }
-    return children;
-}
-
-int CountButtons(const std::vector<Child>& children) {
+int CountButtons(const std::vector<ChildWindow>& children) {
     int count = 0;
-    for (const Child& child : children) count += child.className == L"KelvorPngButton";
+    for (const ChildWindow& child : children) count += child.className == L"KelvorPngButton";
     return count;
 }
 
-const Child* FindChild(const std::vector<Child>& children, int id) {
-    for (const Child& child : children)
+const ChildWindow* FindChild(const std::vector<ChildWindow>& children, int id) {
+    for (const ChildWindow& child : children)
         if (child.id == id) return &child;
     return nullptr;
-}
-
-bool SameRect(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 // A real press and release on a button, as the mouse would deliver them.
@@ -121,12 +97,12 @@ TEST(MessageBoxLaysOutItsLabelAndOneOrTwoButtons) {
         RECT client;
         GetClientRect(run.dialog, &client);
         CHECK_AT(c.line, client.right == 300 && client.bottom == 150);
-        const std::vector<Child> children = ChildrenOf(run.dialog);
+        const std::vector<ChildWindow> children = ChildWindowsOf(run.dialog);
         CHECK_AT(c.line, CountButtons(children) == c.buttons);
-        const Child* label = FindChild(children, kMessageLabelId);
+        const ChildWindow* label = FindChild(children, kMessageLabelId);
         CHECK_AT(c.line, label && label->className == L"Static" && label->name == text);
         CHECK_AT(c.line, label && SameRect(label->rect, {30, 25, 270, 90}));
-        const Child* first = FindChild(children, 1);
+        const ChildWindow* first = FindChild(children, 1);
         CHECK_AT(c.line, first && first->name == L"continue" && SameRect(first->rect, c.first));
         CHECK_AT(c.line, (FindChild(children, 2) != nullptr) == (c.buttons == 2));
         PostMessageW(run.dialog, WM_LBUTTONUP, 0, kQuitButtonId);  // an OK-only box has no "no"
@@ -148,10 +124,10 @@ TEST(QuitQuestionGoesOnOrConfirmsTheCancelAndCarriesNoProperty) {
         CHECK_AT(c.line, run.dialog != nullptr);
         if (!run.dialog) continue;
         CHECK_AT(c.line, GetPropW(run.dialog, kCommonDialogProperty) == nullptr);
-        const std::vector<Child> children = ChildrenOf(run.dialog);
+        const std::vector<ChildWindow> children = ChildWindowsOf(run.dialog);
         CHECK_AT(c.line, CountButtons(children) == 2);
-        const Child* first = FindChild(children, 1);
-        const Child* second = FindChild(children, 2);
+        const ChildWindow* first = FindChild(children, 1);
+        const ChildWindow* second = FindChild(children, 2);
         CHECK_AT(c.line, first && first->name == L"continue" && SameRect(first->rect, {70, 80, 142, 106}));
         CHECK_AT(c.line, second && second->name == L"quit" && SameRect(second->rect, {160, 80, 232, 106}));
         PostIgnoredWaysOut(run.dialog);

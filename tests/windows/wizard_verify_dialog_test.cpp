@@ -16,21 +16,11 @@
 #include "platform/browser_host.h"
 #include "platform/message_loop.h"
 #include "tests/check.h"
+#include "tests/windows/child_windows.h"
+#include "tests/windows/ui_thread_loop.h"
 #include "wizard/vertify_dlg.h"
 
 namespace {
-
-void Pump(DWORD ms) {
-    const DWORD start = GetTickCount();
-    MSG message;
-    while (GetTickCount() - start < ms) {
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        Sleep(5);
-    }
-}
 
 struct Posted {
     UINT message;
@@ -70,44 +60,6 @@ private:
     }
 };
 
-// The UI thread's loop, registered as the wizard host registers it.
-class LoopFixture {
-public:
-    LoopFixture() {
-        appModule.Init(GetModuleHandleW(nullptr));
-        appModule.AddMessageLoop(&loop);
-    }
-    ~LoopFixture() { appModule.RemoveMessageLoop(); }
-    CMessageLoop loop;
-};
-
-struct Child {
-    std::wstring className;
-    std::wstring name;
-    int id;
-    RECT rect;
-    bool visible;
-};
-
-std::vector<Child> ChildrenOf(HWND dialog) {
-    std::vector<Child> children;
-    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t className[64] = {}, name[64] = {};
-        GetClassNameW(child, className, 64);
-        GetWindowTextW(child, name, 64);
-        RECT rect = {};
-        GetWindowRect(child, &rect);
-        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
-        children.push_back({className, name, GetDlgCtrlID(child), rect,
-                            (GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE) != 0});
-    }
-    return children;
-}
-
-bool SameRect(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 HWND BrowserHostOf(HWND dialog) { return GetDlgItem(dialog, 5001); }
 
 // Visibility of the loading note, the browser and the error widgets (picture, text, hint, link).
@@ -116,7 +68,7 @@ struct Looks {
 };
 
 Looks LooksOf(HWND dialog) {
-    const std::vector<Child> children = ChildrenOf(dialog);
+    const std::vector<ChildWindow> children = ChildWindowsOf(dialog);
     return {children[5].visible, children[8].visible,
             children[0].visible && children[3].visible && children[4].visible && children[7].visible};
 }
@@ -175,7 +127,7 @@ public:
 }  // namespace
 
 TEST(SetUpCreatesTheNineControlsInOrderAndStartsInTheLoadingState) {
-    LoopFixture fixture;
+    UiThreadLoop fixture;
     Parent parent;
     VertifyDlg dialog;
     CHECK(dialog.Create(parent.window) != nullptr);
@@ -199,7 +151,7 @@ TEST(SetUpCreatesTheNineControlsInOrderAndStartsInTheLoadingState) {
         {__LINE__, L"protocol", 5002, {254, 192, 278, 210}, false},
         {__LINE__, L"about:blank", 5001, {0, 34, 450, 300}, false},
     };
-    const std::vector<Child> children = ChildrenOf(dialog);
+    const std::vector<ChildWindow> children = ChildWindowsOf(dialog);
     CHECK(children.size() == 9);
     for (size_t i = 0; i < children.size() && i < 9; ++i) {
         const Expected& e = expected[i];
@@ -219,7 +171,7 @@ TEST(SetUpCreatesTheNineControlsInOrderAndStartsInTheLoadingState) {
 }
 
 TEST(APressOnTheGreyDragsTheParentAndTheRefreshLinkLoadsAgain) {
-    LoopFixture fixture;
+    UiThreadLoop fixture;
     Parent parent;
     VertifyDlg dialog;
     dialog.Create(parent.window);
@@ -244,7 +196,7 @@ TEST(APressOnTheGreyDragsTheParentAndTheRefreshLinkLoadsAgain) {
 }
 
 TEST(TheQuitQuestionAnsweredWithContinueChangesNothing) {
-    LoopFixture fixture;
+    UiThreadLoop fixture;
     Parent parent;
     VertifyDlg dialog;
     dialog.Create(parent.window);
@@ -265,7 +217,7 @@ TEST(TheQuitQuestionAnsweredWithContinueChangesNothing) {
 }
 
 TEST(TheMessageFilterGoesWithTheDialog) {
-    LoopFixture fixture;
+    UiThreadLoop fixture;
     Parent parent;
     {
         VertifyDlg dialog;

@@ -13,44 +13,17 @@
 #include "platform/app_module.h"
 #include "platform/message_loop.h"
 #include "tests/check.h"
+#include "tests/windows/child_windows.h"
+#include "tests/windows/ui_thread_loop.h"
 #include "wizard/first_main_dlg.h"
 #include "wizard/progress_listeners.h"
 #include "wizard/welcome_rules.h"
 
 namespace {
 
-// Runs the thread's queue for a while: fades and posted clicks take effect.
-void Pump(DWORD ms) {
-    const DWORD start = GetTickCount();
-    MSG message;
-    while (GetTickCount() - start < ms) {
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        Sleep(5);
-    }
-}
-
-struct Control {
-    std::wstring name;
-    bool visible;
-};
-
-std::vector<Control> ControlsOf(HWND page) {
-    std::vector<Control> controls;
-    for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t name[64] = {};
-        GetWindowTextW(child, name, 64);
-        // The style bit: a hidden page makes every child invisible whatever its own state.
-        controls.push_back({name, (GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE) != 0});
-    }
-    return controls;
-}
-
 int VisibleControls(HWND page) {
     int visible = 0;
-    for (const Control& control : ControlsOf(page)) visible += control.visible;
+    for (const ChildWindow& control : ChildWindowsOf(page)) visible += control.visible;
     return visible;
 }
 
@@ -65,17 +38,6 @@ POINT WindowCorner(HWND window) {
     GetWindowRect(window, &rect);
     return {rect.left, rect.top};
 }
-
-// The wizard host's arrangement: the thread's loop registered before the page is made.
-class PageFixture {
-public:
-    PageFixture() {
-        appModule.Init(GetModuleHandleW(nullptr));
-        appModule.AddMessageLoop(&loop);
-    }
-    ~PageFixture() { appModule.RemoveMessageLoop(); }
-    CMessageLoop loop;
-};
 
 // Counts the progress notices a window of this thread gets.
 class Listener {
@@ -109,7 +71,7 @@ private:
 }  // namespace
 
 TEST(NormalModeOpensFullSizeCentredWithEveryControlShownAndFadesIn) {
-    PageFixture fixture;
+    UiThreadLoop fixture;
     FirstMainDlg page;
     CHECK(page.Create(nullptr) != nullptr);
     CHECK(!page.IsWindowVisible());  // the host shows it
@@ -128,9 +90,9 @@ TEST(NormalModeOpensFullSizeCentredWithEveryControlShownAndFadesIn) {
                                              L"checkButton", L"protocol", L"customInstall",
                                              L"kelvor_dlgj"};  // the web page dialog, hidden
     std::vector<std::wstring> names;
-    for (const Control& control : ControlsOf(page)) names.push_back(control.name);
+    for (const ChildWindow& control : ChildWindowsOf(page)) names.push_back(control.name);
     CHECK(names == order);
-    CHECK(VisibleControls(page) == 8 && !ControlsOf(page).back().visible);
+    CHECK(VisibleControls(page) == 8 && !ChildWindowsOf(page).back().visible);
 
     page.ShowWindow(SW_SHOW);
     BYTE alpha = 0;
@@ -148,13 +110,13 @@ TEST(VerificationModeOpensSmallWithControlsHiddenAndGrowsWhenPassed) {
     installManifest.verifyPageUrl = L"about:blank";
     installManifest.verifyPageExtra = L"x";
     {
-        PageFixture fixture;
+        UiThreadLoop fixture;
         FirstMainDlg page;
         CHECK(page.Create(nullptr) != nullptr);
         const SIZE small = WindowSize(page);
         CHECK(small.cx == 450 && small.cy == 300);
         // Only the web page dialog, covering the page.
-        CHECK(VisibleControls(page) == 1 && ControlsOf(page).back().visible);
+        CHECK(VisibleControls(page) == 1 && ChildWindowsOf(page).back().visible);
         HWND dialog = GetWindow(page, GW_CHILD);
         while (GetWindow(dialog, GW_HWNDNEXT)) dialog = GetWindow(dialog, GW_HWNDNEXT);
         RECT place = {};
@@ -167,14 +129,14 @@ TEST(VerificationModeOpensSmallWithControlsHiddenAndGrowsWhenPassed) {
         const POINT after = WindowCorner(page);
         CHECK(full.cx == 550 && full.cy == 400);
         CHECK(after.x == corner.x && after.y == corner.y);  // grows right and down
-        CHECK(VisibleControls(page) == 8 && !ControlsOf(page).back().visible);
+        CHECK(VisibleControls(page) == 8 && !ChildWindowsOf(page).back().visible);
     }
     installManifest.verifyPageUrl = url;
     installManifest.verifyPageExtra = extra;
 }
 
 TEST(ListenerMessagesIgnoreNonWindowsAndRepeats) {
-    PageFixture fixture;
+    UiThreadLoop fixture;
     FirstMainDlg page;
     CHECK(page.Create(nullptr) != nullptr);
     Listener listener;
@@ -199,7 +161,7 @@ TEST(ListenerMessagesIgnoreNonWindowsAndRepeats) {
 }
 
 TEST(ReleasesThatAreNoClickNotificationsDoNothing) {
-    PageFixture fixture;
+    UiThreadLoop fixture;
     FirstMainDlg page;
     CHECK(page.Create(nullptr) != nullptr);
     page.ShowWindow(SW_SHOW);
@@ -216,7 +178,7 @@ TEST(ReleasesThatAreNoClickNotificationsDoNothing) {
 }
 
 TEST(BackFromTheCustomPageRestoresTheFolderAndMovesThePage) {
-    PageFixture fixture;
+    UiThreadLoop fixture;
     FirstMainDlg page;
     CHECK(page.Create(nullptr) != nullptr);
     char shown[kPathSize];
