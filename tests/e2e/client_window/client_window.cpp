@@ -11,36 +11,20 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "engine/running_client.h"
+
 namespace {
 
+// The marks' names as other programs know them, written out here rather than
+// taken from the installer's sources.
 const wchar_t kMainWindowMark[] = L"{625922BE-A44B-40a8-B944-805C674807A5}";
 const wchar_t kSecondWindowMark[] = L"{FEB89833-9EB9-4240-9647-A0FA64524977}";
 
-struct Search {
-    const wchar_t* mark;
-    HWND found;
-};
-
-BOOL CALLBACK TestMark(HWND window, LPARAM lParam) {
-    auto* search = reinterpret_cast<Search*>(lParam);
-    if (GetPropW(window, search->mark) != window) return TRUE;
-    search->found = window;
-    return FALSE;
-}
-
-HWND FindMarked(HWND parent, const wchar_t* mark) {
-    Search search = {mark, nullptr};
-    if (parent) {
-        EnumChildWindows(parent, TestMark, reinterpret_cast<LPARAM>(&search));
-    } else {
-        EnumWindows(TestMark, reinterpret_cast<LPARAM>(&search));
-    }
-    return search.found;
-}
-
 int CloseClient(DWORD waitMs) {
     HWND main = nullptr;
-    for (DWORD waited = 0; !(main = FindMarked(nullptr, kMainWindowMark)) && waited < waitMs; waited += 100) Sleep(100);
+    for (DWORD waited = 0; !(main = FindWindowByProperty(kMainWindowMark)) && waited < waitMs; waited += 100) {
+        Sleep(100);
+    }
     if (!main) {
         std::printf("none\n");
         return 1;
@@ -54,7 +38,7 @@ int CloseClient(DWORD waitMs) {
     char narrowPath[4 * MAX_PATH];
     WideCharToMultiByte(CP_UTF8, 0, path, -1, narrowPath, sizeof narrowPath, nullptr, nullptr);
     std::printf("main %s\n", narrowPath);
-    HWND second = FindMarked(main, kSecondWindowMark);
+    HWND second = FindChildWindowByProperty(main, kSecondWindowMark);
     if (second) std::printf("second\n");
 
     PostMessageW(main, WM_CLOSE, 1, 0);

@@ -38,8 +38,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/running_client.h"
+
 namespace {
 
+// The marks' names as other programs know them, written out here rather than
+// taken from the installer's sources.
 const wchar_t kInstallerMark[] = L"{C1C34E82-35D5-4AE9-B1E5-5CBA8903B15E}";
 const wchar_t kMessageBoxMark[] = L"{9EFEECC8-5439-45FA-8698-C0943B25E6E0}";
 const wchar_t kClientMainMark[] = L"{625922BE-A44B-40a8-B944-805C674807A5}";
@@ -65,24 +69,6 @@ std::wstring RectText(const RECT& r) {
            std::to_wstring(r.bottom);
 }
 
-struct Search {
-    const wchar_t* mark;
-    HWND found;
-};
-
-BOOL CALLBACK TakeMarked(HWND window, LPARAM lParam) {
-    auto* search = reinterpret_cast<Search*>(lParam);
-    if (GetPropW(window, search->mark) != window) return TRUE;
-    search->found = window;
-    return FALSE;
-}
-
-HWND FindMarked(const wchar_t* mark) {
-    Search search = {mark, nullptr};
-    EnumWindows(TakeMarked, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 int Alpha(HWND window) {
     BYTE alpha = 0;
     DWORD flags = 0;
@@ -100,7 +86,7 @@ bool WaitFor(DWORD ms, bool (*ready)()) {
 }
 
 bool PageShown() {
-    HWND page = FindMarked(kInstallerMark);
+    HWND page = FindWindowByProperty(kInstallerMark);
     return page && IsWindowVisible(page) && Alpha(page) == 255;
 }
 
@@ -109,7 +95,7 @@ int ShowPage(DWORD ms) {
         Print(L"none");
         return 1;
     }
-    HWND page = FindMarked(kInstallerMark);
+    HWND page = FindWindowByProperty(kInstallerMark);
     RECT rect;
     GetWindowRect(page, &rect);
     Print(L"page " + RectText(rect));
@@ -124,7 +110,7 @@ int ShowPage(DWORD ms) {
 }
 
 int PrintState() {
-    HWND page = FindMarked(kInstallerMark);
+    HWND page = FindWindowByProperty(kInstallerMark);
     if (!page) {
         Print(L"none");
         return 0;
@@ -141,7 +127,7 @@ int Watch(DWORD ms) {
     std::wstring last;
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < ms) {
-        HWND page = FindMarked(kInstallerMark);
+        HWND page = FindWindowByProperty(kInstallerMark);
         const std::wstring now = page ? L"visible=" + std::to_wstring(IsWindowVisible(page) ? 1 : 0) + L" alpha=" +
                                             std::to_wstring(Alpha(page))
                                       : L"none";
@@ -235,7 +221,7 @@ HWND CreateOwnWindow(const wchar_t* className, WNDPROC procedure) {
                            nullptr);
 }
 
-bool PageExists() { return FindMarked(kInstallerMark) != nullptr; }
+bool PageExists() { return FindWindowByProperty(kInstallerMark) != nullptr; }
 
 int Listen(DWORD ms) {
     HWND listener = CreateOwnWindow(L"KelvorProgressListener", ListenerProc);
@@ -243,7 +229,7 @@ int Listen(DWORD ms) {
         Print(L"none");
         return 1;
     }
-    HWND page = FindMarked(kInstallerMark);
+    HWND page = FindWindowByProperty(kInstallerMark);
     // Repeats and handles that are no windows must leave one subscription and no harm.
     const WPARAM noWindows[] = {0, 0x1234, static_cast<WPARAM>(-1)};
     for (WPARAM bogus : noWindows) {
@@ -302,7 +288,7 @@ int StandInClient(DWORD ms) {
 }
 
 int PostToPage(UINT message, WPARAM wParam, LPARAM lParam) {
-    HWND page = FindMarked(kInstallerMark);
+    HWND page = FindWindowByProperty(kInstallerMark);
     if (!page) {
         Print(L"none");
         return 1;
