@@ -227,7 +227,8 @@ FINDINGS = [
     "dropped at link (that alone removed some 44 KB of interface-id tables of the system's uuid library), "
     "without exception tables for code that catches nothing, and with a terminate handler that does not "
     "bring the C++ name demangler (46 KB). Linking with LLVM's linker (which the installer needs anyway for "
-    "its delay-loaded system DLLs) took off another 77 KB of the GNU linker's output for the same objects. "
+    "its delay-loaded system DLLs) took off another 77 KB of the GNU linker's output for the same objects, "
+    "which brings the overhead under 512 KiB (524,288 bytes), if only by some 12 KB. "
     "What remains is mostly the statically linked C++ runtime (string instantiations and their exception "
     "classes, unwind tables, the threads library) beside our code.", ""]
 

@@ -23,11 +23,11 @@ os.environ["KELVOR_SOURCE_DIR"] = str(REPO)
 os.environ.setdefault("KELVOR_WINEPREFIX", str(REPO / "build" / "wine" / "prefix-screenshots"))
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
 
-from conftest import INSTALLER, PROBE, TEST_OPTIONS_INSTALLER, Wine, kill_own_programs  # noqa: E402
+from conftest import INSTALLER, PROBE, TEST_OPTIONS_INSTALLER, UNINSTALL_ENTRY, Wine, kill_own_programs  # noqa: E402
 from display import private_display  # noqa: E402
 from test_shortcut_question import OptionsInstaller, wait_question  # noqa: E402
 from test_verify_page import PAGE_FILE, VERIFY_INSTALLER  # noqa: E402
-from test_wizard import (DEFAULT_FOLDER, UNINSTALL_ENTRY, Installer, Run, click, click_control, click_in,  # noqa: E402
+from test_wizard import (DEFAULT_FOLDER, Installer, Run, click, click_control, click_in,  # noqa: E402
                          peer, rect_of, screenshot, wait_dialog, wait_page, wait_until_dialog_left_the_screen)
 
 OUT = REPO / "docs" / "screenshots"

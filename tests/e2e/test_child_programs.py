@@ -2,7 +2,6 @@
 seen from outside the installer through the sample programs' log, the files
 they leave and the client's window marks."""
 import shutil
-import subprocess
 import time
 
 import pytest

@@ -13,8 +13,7 @@ import pytest
 from conftest import BUILD_DIR, INSTALLER, RUN_TIMEOUT
 from conftest import payload_table
 from test_command_line_install import assert_payload
-from test_wizard import (DISK_FULL, answer, click_control, install_location, page_state,  # noqa: F401 (fixtures)
-                         quit_wizard, start_wizard, wizard)
+from test_wizard import DISK_FULL, answer, click_control, page_state, quit_wizard, start_wizard
 
 PLANTED = BUILD_DIR / "tests" / "e2e" / "planted.dll"
 PLANTED_NAMES = ["version", "uxtheme", "dwmapi", "netapi32", "gdiplus", "msimg32", "comctl32", "winmm"]

@@ -11,7 +11,7 @@ import pytest
 from conftest import BUILD_DIR, PROBE, payload_table
 from test_child_programs import pending_deletions
 from test_wizard import click_control, start_wizard
-from test_install_records import (DESKTOP_LINK, ENTRY, GROUP, PINNED_LINK, PRODUCT, QUICK_LINK, probe, reg_value,
+from test_install_records import (DESKTOP_LINK, ENTRY, GROUP, PINNED_LINK, QUICK_LINK, probe, reg_value,
                                   uninstall_data)
 
 TAG = "89226557_2014/3.8450.21830"

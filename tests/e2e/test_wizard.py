@@ -13,7 +13,6 @@ import pytest
 from PIL import Image, ImageDraw, ImageFont
 
 from conftest import BUILD_DIR, INSTALLER, PROBE, SOURCE_DIR
-from conftest import UNINSTALL_ENTRY, install_location, wizard  # noqa: F401 (other modules still import them from here)
 from test_command_line_install import assert_payload
 
 PEER = BUILD_DIR / "tests" / "e2e" / "wizard_peer.exe"
