@@ -145,6 +145,8 @@ def measure(size_mib, rounds):
     contenders = {
         "kelvor installer": lambda t: runner.wine(build / "installer.exe", "/s", "x", t, "2"),
         "NSIS uncompressed": lambda t: runner.wine(nsis["none"], "/S", f"/D={t}"),
+        # The same installer without its integrity check of the whole file, most of its time.
+        "NSIS uncompressed /NCRC": lambda t: runner.wine(nsis["none"], "/NCRC", "/S", f"/D={t}"),
         "NSIS zlib": lambda t: runner.wine(nsis["zlib"], "/S", f"/D={t}"),
         "NSIS solid LZMA": lambda t: runner.wine(nsis["lzma"], "/S", f"/D={t}"),
         "Wine xcopy": lambda t: runner.wine("xcopy", "/E", "/I", "/Q", "/Y", windows_path(payload), t),
@@ -198,7 +200,7 @@ FINDINGS = [
     "worker's flag once a second, so its time is start-up, the reporter, and a whole number of seconds. "
     "At 40 MiB it cannot beat a program that only copies; the copy itself is judged by the in-process rows.",
     "- Payload step: one `CreateFileW` and one `WriteFile` straight from the mapped resource per file, no "
-    "buffer in between. At 40 MiB it is close to `CopyFileW` of the same files; at 400 MiB it is slower, and "
+    "buffer in between. It is slower than `CopyFileW` of the same files (1.1–1.3x at 40 MiB, about 2.3x at 400 MiB), and "
     "the cause is this test machine's Linux kernel, not Wine or the installer. Wine turns each `WriteFile` into "
     "one `write()` of the whole file (strace), and the source is already in memory: Wine's loader reads the "
     "`.rsrc` section in at start-up (one `pread64` of the whole section), and touching every source page first "
@@ -212,12 +214,15 @@ FINDINGS = [
     "`FILE_FLAG_SEQUENTIAL_SCAN`, write-through and no buffering change nothing (Wine opens the file the same "
     "way for the last two). The installer keeps one write call per file, as its design asks; the extra cost "
     "belongs to machines whose free memory goes back to a host, and how much of it one call per file pays "
-    "depends on how long the machine was idle, so the ratio to `CopyFileW` varies from run to run.",
+    "depends on how long the machine was idle, so the ratio to `CopyFileW` varies from run to run. The payload step is well ahead of NSIS's whole /NCRC run at 40 MiB (0.37x) but behind it at 400 MiB,"
+    " where that run takes 0.6 s because it writes in small blocks; against `CopyFileW` it is 1.1–1.3x even at"
+    " 40 MiB, whose multi-megabyte files pay the same cost. Both in-process targets are missed on this machine"
+    " for this reason, and the installer keeps its one write call per file.",
     "- Whole install at 400 MiB: ours is start-up of a 400 MiB program image (Wine reads the resource "
     "section in), the reporter, the fixed 1.0 s pause, the payload step above, the post-install programs and "
     "the main thread's once-a-second look at the worker's flag, so it is never under about 2 s plus start-up. "
-    "NSIS on this machine is much faster than the figures the targets were set from (uncompressed about 2.6 s "
-    "here, not 5.1 s), so 0.6x of it (about 1.6 s) is below what the described pause and poll allow, and the "
+    "NSIS on this machine is much faster than the figures the targets were set from (uncompressed 2.4–2.8 s "
+    "in the runs here, not 5.1 s), so 0.6x of it (about 1.5 s) is below what the fixed pause and the once-a-second poll allow, and the "
     "0.6x and 0.3x targets stay missed.",
     "- Peak memory: the payload is a resource of the mapped image, so the resident size grows with the pages "
     "of the image that were written out, not with any copy of them.",
@@ -248,7 +253,9 @@ def report(results, rounds):
             ratio = ours / medians[name] if medians[name] else float("inf")
             lines.append(f"| {name} | {medians[name]:.3f} | {min(values):.3f}–{max(values):.3f} | {ratio:.2f} |")
         step = medians["payload step (in process)"] / medians["CopyFileW (in process)"]
-        lines += ["", f"Payload step ÷ CopyFileW of the same files: {step:.2f}.",
+        versus_ncrc = medians["payload step (in process)"] / medians["NSIS uncompressed /NCRC"]
+        lines += ["", f"Payload step ÷ CopyFileW of the same files: {step:.2f}; "
+                  f"payload step ÷ the whole NSIS uncompressed /NCRC run: {versus_ncrc:.2f}.",
                   f"installer.exe {sizes['installer.exe']:,} bytes, payload {sizes['payload']:,} bytes: "
                   f"overhead {sizes['installer.exe'] - sizes['payload']:,} bytes; NSIS uncompressed overhead "
                   f"{sizes['NSIS uncompressed'] - sizes['payload']:,} bytes.",
