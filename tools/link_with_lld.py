@@ -10,7 +10,7 @@ delay-loaded. Delay-loaded system DLLs are loaded on first use, after the
 program has limited the DLL search to the system folder, so a DLL planted
 beside the program cannot stand in for one of their own imports.
 
-Usage: link_with_lld.py IMPORT_LIB_DIR DLL[,DLL...] <the driver's link command...>
+Usage: link_with_lld.py LD_LLD IMPORT_LIB_DIR DLL[,DLL...] <the driver's link command...>
 """
 import shlex
 import subprocess
@@ -43,10 +43,9 @@ def lld_arguments(words, import_lib_dir, dlls):
 
 
 def main():
-    import_lib_dir, dlls, command = sys.argv[1], sys.argv[2].split(","), sys.argv[3:]
-    # CMake's Ninja rules wrap the command as ": && DRIVER ... && :".
+    lld, import_lib_dir, dlls, command = sys.argv[1], sys.argv[2], sys.argv[3].split(","), sys.argv[4:]
     arguments = lld_arguments(linker_line(command), import_lib_dir, dlls)
-    sys.exit(subprocess.run(["ld.lld"] + arguments).returncode)
+    sys.exit(subprocess.run([lld] + arguments).returncode)
 
 
 if __name__ == "__main__":

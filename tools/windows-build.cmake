@@ -90,7 +90,7 @@ function(kelvor_link_installer target)
   target_link_libraries(${target} PRIVATE kelvor_core)
   target_link_options(${target} PRIVATE ${KELVOR_INSTALLER_LINK_OPTIONS})
   set_target_properties(${target} PROPERTIES
-      CXX_LINKER_LAUNCHER "${KELVOR_PYTHON};${CMAKE_SOURCE_DIR}/tools/link_with_lld.py;${KELVOR_DELAY_IMPORT_DIR};${delay_loaded_names}"
+      CXX_LINKER_LAUNCHER "${KELVOR_PYTHON};${CMAKE_SOURCE_DIR}/tools/link_with_lld.py;${KELVOR_LLD};${KELVOR_DELAY_IMPORT_DIR};${delay_loaded_names}"
       LINK_DEPENDS "${delay_import_libs};${CMAKE_SOURCE_DIR}/tools/link_with_lld.py")
   add_dependencies(${target} kelvor_delay_import_libs)
 endfunction()
