@@ -14,7 +14,7 @@ from PIL import Image
 from conftest import PROBE, SOURCE_DIR, kill_own_programs
 from test_command_line_install import assert_payload
 from test_install_records import DESKTOP_LINK, ENTRY, GROUP, PINNED_LINK, QUICK_LINK, shortcut
-from test_wizard import DEFAULT_FOLDER, SCREEN, START_EVENT, Run, click_in, page_state, peer, screenshot
+from test_wizard import DEFAULT_FOLDER, SCREEN, START_EVENT, Installer, click_in, page_state, peer, screenshot
 
 MUTEX = "mutext_kvqkv_installer_installed_wnd_09nx!#0iwx"
 ICON_ANIMATION = "ZIDuver64.exe -install_kelvor_icon_animation 凯沃"
@@ -28,17 +28,12 @@ CONTROLS = {
 }
 
 
-class OptionsInstaller(Run):
-    """The test installer started as another Windows program starts it, so that its exit code is the real one."""
+class OptionsInstaller(Installer):
+    """A test installer, the program given, started as another Windows program starts it."""
 
     def __init__(self, wine, program, *args):
-        super().__init__(wine, PROBE, "run", wine.windows_path(program), *args)
-
-    def exit_code(self, timeout=120):
-        return int(self.wait(timeout)[-1])
-
-    def running(self):
-        return self.process.poll() is None
+        self.program = program
+        super().__init__(wine, *args)
 
 
 def wait_question(wine):
