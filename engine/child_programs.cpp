@@ -56,7 +56,13 @@ bool CreateTempFileNamed(const char* prefix, wchar_t* path) {
     return GetTempFileNameW(folder, widePrefix, 0, path) != 0;
 }
 
-bool IsWow64() {
+// True on 64-bit Windows, where the 64-bit icon-animation program is the one to
+// start: the 32-bit installer sees it as WOW64, and a 64-bit build of the
+// installer runs nowhere else.
+bool OnSixtyFourBitWindows() {
+#ifdef _WIN64
+    return true;
+#else
     HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
     // Looked up at run time: systems before WOW64 have no such function, and they are 32-bit.
     auto isWow64Process = kernel ? reinterpret_cast<IsWow64ProcessFn>(
@@ -64,6 +70,7 @@ bool IsWow64() {
                                  : nullptr;
     BOOL wow64 = FALSE;
     return isWow64Process && isWow64Process(GetCurrentProcess(), &wow64) && wow64;
+#endif
 }
 
 // The sales id of this installer's file name as code page 936 text of at most 299 bytes.
@@ -126,7 +133,7 @@ void RunExtraSoftware() {
 void StartIconAnimation() {
     char command[kIconAnimationCommandSize];
     wchar_t wide[kIconAnimationCommandSize];
-    if (!BuildIconAnimationCommand(command, sizeof command, installManifest.installDir, IsWow64(),
+    if (!BuildIconAnimationCommand(command, sizeof command, installManifest.installDir, OnSixtyFourBitWindows(),
                                    installManifest.shortcutName) ||
         !NarrowToWide(command, wide, kIconAnimationCommandSize)) {
         return;

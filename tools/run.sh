@@ -7,8 +7,11 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
 
 bash tools/ensure-setup.sh
-cmake --preset windows >/dev/null
-cmake --build --preset windows
+source tools/wine-kind.sh
+build=build/$KELVOR_WINDOWS_PRESET
+echo "Wine: using the $KELVOR_WINDOWS_PRESET build ($build/installer.exe): $KELVOR_WINE_KIND_WHY"
+cmake --preset "$KELVOR_WINDOWS_PRESET" >/dev/null
+cmake --build --preset "$KELVOR_WINDOWS_PRESET"
 
 # A fresh prefix, cloned from the booted template with hard links (fresh copies
 # of the registry files, which Wine rewrites).
@@ -25,7 +28,7 @@ folder='C:\Program Files\kelvor'
 
 echo "Running: installer.exe /verysilent x \"$folder\""
 set +e
-wine build/windows/installer.exe /verysilent x "$folder"
+wine "$build/installer.exe" /verysilent x "$folder"
 code=$?
 set -e
 wineserver -w

@@ -26,7 +26,15 @@ if ((${#missing[@]})); then
     dpkg --add-architecture i386
   fi
   apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  if ! apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
+    # Where the kernel runs no 32-bit programs, the i386 packages' own install
+    # steps can fail; 64-bit Wine alone is all such a machine can use.
+    echo "setup: the install failed; once more without the 32-bit Wine (wine32:i386)" >&2
+    dpkg --configure -a || true
+    rest=()
+    for p in "${missing[@]}"; do [ "$p" = wine32:i386 ] || rest+=("$p"); done
+    apt-get install -y -qq --no-install-recommends "${rest[@]}" >/dev/null
+  fi
 fi
 
 # Wine reads the code page from the glibc locale; without zh_CN it silently uses 1252.

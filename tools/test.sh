@@ -14,9 +14,23 @@ ctest --preset host
 # The readers of outside input under libFuzzer, a short fixed time each.
 bash tools/fuzz.sh 10
 
-cmake --preset windows >/dev/null
-cmake --build --preset windows
-ctest --preset windows
+# The Windows and end-to-end tests run the build that this machine's Wine can
+# run: the 32-bit product, or the 64-bit build where no 32-bit program starts.
+source tools/wine-kind.sh
+echo "Wine: testing the $KELVOR_WINDOWS_PRESET build: $KELVOR_WINE_KIND_WHY"
+cmake --preset "$KELVOR_WINDOWS_PRESET" >/dev/null
+cmake --build --preset "$KELVOR_WINDOWS_PRESET"
+ctest --preset "$KELVOR_WINDOWS_PRESET"
+
+# Where the 32-bit product was tested, the 64-bit build installs from the
+# command line too, so that it keeps working for the machines that need it.
+if [ "$KELVOR_WINE_KIND" = 32 ]; then
+  echo "Wine: smoke install of the windows64 build"
+  cmake --preset windows64 >/dev/null
+  cmake --build --preset windows64
+  KELVOR_BUILD_DIR=$repo/build/windows64 KELVOR_SOURCE_DIR=$repo \
+    /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/e2e/test_command_line_install.py
+fi
 
 # Two clean builds of this commit in different folders give the same installer.exe.
 bash tools/check-reproducible.sh

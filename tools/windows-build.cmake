@@ -79,7 +79,8 @@ set(KELVOR_DELAY_IMPORT_DIR ${CMAKE_BINARY_DIR}/delay-import-libs)
 list(TRANSFORM KELVOR_DELAY_LOADED_DLLS PREPEND ${KELVOR_DELAY_IMPORT_DIR}/lib OUTPUT_VARIABLE delay_import_libs)
 list(TRANSFORM delay_import_libs APPEND .a)
 add_custom_command(OUTPUT ${delay_import_libs}
-    COMMAND ${KELVOR_PYTHON} ${CMAKE_SOURCE_DIR}/tools/delay_import_libs.py ${KELVOR_DELAY_IMPORT_DIR}
+    COMMAND ${KELVOR_PYTHON} ${CMAKE_SOURCE_DIR}/tools/delay_import_libs.py ${CMAKE_SYSTEM_PROCESSOR}
+            ${KELVOR_DELAY_IMPORT_DIR}
             ${KELVOR_DELAY_LOADED_DLLS}
     DEPENDS ${CMAKE_SOURCE_DIR}/tools/delay_import_libs.py
     COMMENT "Delay-load import libraries of ${KELVOR_DELAY_LOADED_DLLS}")

@@ -5,7 +5,13 @@
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
-prefix=${KELVOR_WINEPREFIX:-$repo/build/wine/prefix}
+source "$repo/tools/wine-kind.sh"
+# 64-bit Wine alone boots a prefix of its own, with no 32-bit parts.
+if [ "$KELVOR_WINE_KIND" = 64 ]; then
+  prefix=${KELVOR_WINEPREFIX:-$repo/build/wine/prefix64}
+else
+  prefix=${KELVOR_WINEPREFIX:-$repo/build/wine/prefix}
+fi
 mkdir -p "$(dirname "$prefix")"
 
 export WINEPREFIX=$prefix WINEDEBUG=-all
@@ -21,7 +27,11 @@ exec 9>"$prefix.lock"
 flock 9
 if [ ! -f "$prefix/.kelvor-ready" ]; then
   rm -rf "$prefix"
-  wineboot -i >/dev/null 2>&1
+  if ! boot_log=$(wineboot -i 2>&1) || [ ! -f "$prefix/system.reg" ]; then
+    echo "wine-prefix: wineboot could not boot $prefix with $(command -v wine):" >&2
+    printf '%s\n' "$boot_log" | tail -n 20 >&2
+    exit 1
+  fi
   # The Chinese skin fonts are not in Wine; draw them with WenQuanYi.
   regfile=$(mktemp --suffix=.reg)
   printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n"Microsoft YaHei"="WenQuanYi Micro Hei"\r\n"SimSun"="WenQuanYi Micro Hei"\r\n' >"$regfile"
