@@ -5,6 +5,7 @@ import pathlib
 import re
 import shutil
 import signal
+import struct
 import subprocess
 import tempfile
 import time
@@ -213,9 +214,21 @@ class WineSession:
         self.server.wait(timeout=30)
 
 
+def is_64_bit_program(program):
+    """True when the PE file is an x86-64 program."""
+    with open(program, "rb") as file:
+        head = file.read(4096)
+    pe = struct.unpack_from("<I", head, 0x3C)[0]
+    return struct.unpack_from("<H", head, pe + 4)[0] == 0x8664
+
+
 @pytest.fixture(scope="session")
 def wine32_prefix():
     """A 32-bit Windows (WINEARCH=win32), booted once like the 64-bit test prefix."""
+    if is_64_bit_program(INSTALLER):
+        pytest.skip("needs a 32-bit Windows, where this 64-bit build cannot run")
+    if os.environ.get("KELVOR_WINE_KIND") == "64":
+        pytest.skip("needs a 32-bit Windows, which 64-bit Wine alone cannot boot")
     prefix = BUILD_DIR.parent / "wine" / "prefix32"
     env = dict(os.environ, KELVOR_WINEPREFIX=str(prefix), KELVOR_WINEARCH="win32")
     subprocess.run([str(SOURCE_DIR / "tools" / "wine-prefix.sh")], check=True, env=env, stdout=subprocess.DEVNULL)

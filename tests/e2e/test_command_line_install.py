@@ -11,7 +11,7 @@ FIRST_INSTALL = "VersionCollect.exe 89226557_2014/3.8450.21830/0 install"
 REINSTALL = "VersionCollect.exe 89226557_2014/3.8450.21830/1 install"
 START_EVENT = "89226557_2014/3.8450.21830/2 startinstall"
 MAKER_KEY = r"HKLM\SOFTWARE\tarbe"
-# A 32-bit program on 64-bit Windows sees this as its PROGRAMFILES.
+# The default folder on 64-bit Windows, from the 32-bit product and the 64-bit build alike.
 DEFAULT_FOLDER = "C:\\Program Files (x86)\\kelvor"
 
 

@@ -192,11 +192,13 @@ def test_dlls_planted_beside_the_installer_never_load_in_the_wizard(gui_wine, tm
 
 
 def imported_dll_names(program):
-    """(load-time imports, delay-loaded imports) of a 32-bit PE file, lower case."""
+    """(load-time imports, delay-loaded imports) of a 32-bit or 64-bit PE file, lower case."""
     data = program.read_bytes()
     pe = struct.unpack_from("<I", data, 0x3C)[0]
     sections, optional_size = struct.unpack_from("<H12xH", data, pe + 6)
-    directories = pe + 24 + 96  # the data directories of a PE32 optional header
+    # The data directories follow 96 bytes of a PE32 optional header, 112 of a PE32+ one.
+    magic = struct.unpack_from("<H", data, pe + 24)[0]
+    directories = pe + 24 + {0x10B: 96, 0x20B: 112}[magic]
     table = pe + 24 + optional_size
 
     def offset(rva):
