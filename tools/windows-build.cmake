@@ -12,6 +12,16 @@ set(KELVOR_WINDOWS_DEFINITIONS UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WI
 # is the same file in every build of one commit.
 set(KELVOR_STATIC_LINK -static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp)
 
+# The application manifest names the machine of the program it belongs to;
+# Windows (and Wine) apply it to a process of that machine only. The 64-bit
+# build carries the same manifest for amd64 (its resource scripts pick it).
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  file(READ ${CMAKE_SOURCE_DIR}/resources/installer.manifest manifest_text)
+  string(REPLACE "processorArchitecture=\"x86\"" "processorArchitecture=\"amd64\"" manifest_text "${manifest_text}")
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/installer-amd64.manifest CONTENT "${manifest_text}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/installer.manifest)
+endif()
+
 enable_language(RC)
 add_subdirectory(samples)
 
