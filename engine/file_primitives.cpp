@@ -71,9 +71,32 @@ bool IsLink(const wchar_t* path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+bool RemoveLink(const wchar_t* path) {
+    const DWORD attributes = GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return true;
+    // A folder link goes with RemoveDirectoryW, a file link with DeleteFileW:
+    // either removes the link itself, never what it points at.
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryW(path) : DeleteFileW(path);
+}
+
+bool MakeFoldersBelowReal(const wchar_t* base, const wchar_t* path) {
+    const std::wstring text = path;
+    for (size_t k = wcslen(base); k <= text.size(); ++k) {
+        if (k < text.size() && text[k] != L'/' && text[k] != L'\\') continue;
+        const std::wstring prefix = text.substr(0, k);
+        if (!IsLink(prefix.c_str())) continue;
+        if (!RemoveLink(prefix.c_str()) || IsLink(prefix.c_str())) {
+            const DWORD error = GetLastError();
+            AppendLogLine(prefix.c_str(), static_cast<int>(error ? error : ERROR_CANT_ACCESS_FILE));
+            return false;
+        }
+    }
+    return true;
+}
+
 void DeleteFolderTree(const wchar_t* path) {
     if (IsLink(path)) {
-        RemoveDirectoryW(path);  // removes the link, never what it points at
+        RemoveLink(path);
         return;
     }
     const std::wstring base = std::wstring(path) + L"/";

@@ -36,6 +36,8 @@ bool AcceptInstallFolder(char* folder, const char* nativeForm) {
 }
 
 void WritePayload(const char* folder) {
+    wchar_t wideFolder[kPathSize];
+    if (!NarrowToWide(folder, wideFolder, kPathSize)) return;
     const auto& list = installManifest.payloadFiles;
     for (int i = 0; i < list.count; ++i) {
         char path[kPathSize];
@@ -43,6 +45,8 @@ void WritePayload(const char* folder) {
         if (!JoinInstallPath(path, folder, list.entries[i], false) || !NarrowToWide(path, widePath, kPathSize)) {
             continue;
         }
+        // Written with administrator rights: never through a link below the folder.
+        if (!MakeFoldersBelowReal(wideFolder, widePath)) continue;
         CreateParentFolders(widePath);
         WriteResourceFile(kPayloadResourceBase + i, L"IKV", widePath);
     }

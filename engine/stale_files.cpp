@@ -34,12 +34,21 @@ void RemoveStaleFiles(const char* folder) {
         wchar_t widePath[kPathSize];
         if (!JoinInstallPath(path, folder, entry, false) || !NarrowToWide(path, widePath, kPathSize)) continue;
         const size_t length = wcslen(widePath);
-        if (length > 0 && widePath[length - 1] == L'/') {
+        const bool isFolderEntry = length > 0 && widePath[length - 1] == L'/';
+        // Only the folders above the entry may not be links: an entry that is
+        // itself a link is removed as a link, its target left alone.
+        char ownName[kPathSize] = {};
+        strncpy(ownName, entry, kPathSize - 1);
+        if (isFolderEntry) {
             widePath[length - 1] = L'\0';  // the folder itself, so that a link is seen as one
-            if (EntryCrossesLink(folder, entry)) continue;
+            ownName[strlen(ownName) - 1] = '\0';
+        }
+        if (EntryCrossesLink(folder, ownName)) continue;
+        if (IsLink(widePath)) {
+            RemoveLink(widePath);
+        } else if (isFolderEntry) {
             if (GetFileAttributesW(widePath) != INVALID_FILE_ATTRIBUTES) DeleteFolderTree(widePath);
         } else {
-            if (EntryCrossesLink(folder, entry)) continue;
             DeleteFileW(widePath);  // a missing file is no failure worth noting
         }
     }

@@ -143,6 +143,36 @@ def test_links_in_stale_folders_are_never_followed(wine, fresh_folder, tmp_path)
     assert not (folder / "tmp").exists() or os.listdir(folder / "tmp") == ["linked"]
 
 
+def test_nothing_is_written_or_deleted_through_a_linked_folder(wine, fresh_folder, tmp_path):
+    # "data" is a stale folder entry, "KelVorGU" (with "KelVorGU/config") only a
+    # payload folder: both made links to folders of someone else's.
+    folder = wine.unix_path(fresh_folder)
+    assert wine.install("/s", "x", fresh_folder) == 2
+    targets = {}
+    for name in ("data", "KelVorGU"):
+        target = tmp_path / f"{name}-target"
+        target.mkdir()
+        (target / "sentinel.txt").write_bytes(b"someone else's")
+        shutil.rmtree(folder / name)
+        os.symlink(target, folder / name)
+        targets[name] = target
+
+    assert wine.install("/s", "x", fresh_folder) == 2
+
+    for target in targets.values():
+        assert sorted(os.listdir(target)) == ["sentinel.txt"], "written into the link's target"
+        assert (target / "sentinel.txt").read_bytes() == b"someone else's"
+    # On Windows each link goes and a real folder is made in its place. Wine
+    # cannot remove a Unix symbolic link from Windows code: there the links
+    # stay, and what matters is that nothing went through them.
+    for name in targets:
+        assert os.path.islink(folder / name) or (folder / name).is_dir()
+    # Every payload file outside the linked folders is written as usual.
+    for index, name, source in payload_table():
+        if name.split("/")[0] not in targets:
+            assert folder.joinpath(*name.split("/")).read_bytes() == (source.read_bytes() if source else b"")
+
+
 REFUSED = "C:\\e2e\\refused\\"
 
 
