@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "product_version.h"
+
 constexpr int kPathSize = 260;  // MAX_PATH, terminator included
 
 // A list as stored in the manifest: a count followed by exactly that many
@@ -61,7 +63,7 @@ struct BuildOptions {
 };
 
 // The statistics tag that recurs in the event arguments and commands.
-#define KELVOR_STATS_TAG "89226557_2014/3.8450.21830"
+#define KELVOR_STATS_TAG "89226557_2014/" KELVOR_VERSION_TEXT
 
 // The product web site: the uninstall entry's information links (a build setting).
 extern const char kProductSiteUrl[];

@@ -1,23 +1,37 @@
 #!/usr/bin/env bash
 # Builds installer.exe twice from clean clones of the current commit in two
 # different folders and fails unless the two files are byte-identical: no
-# time stamp and no build path may end up inside the program.
+# time stamp and no build path may end up inside the program. Then the same
+# for a signed build with a throwaway test key (its signing time is the
+# commit's), whose signature must also verify.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d /tmp/kelvor-repro.XXXXXX)
 trap 'rm -rf "$work"' EXIT
+sides=(first second-with-a-longer-name)
 
-for side in first second-with-a-longer-name; do
+"$repo/tools/make-test-signing-key.sh" "$work/key"
+for side in "${sides[@]}"; do
   git clone -q --no-hardlinks "$repo" "$work/$side"
   cmake -S "$work/$side" -B "$work/$side/build" -G Ninja --toolchain "$work/$side/tools/mingw-i686.cmake" \
         -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$work/$side/build" --target installer >/dev/null
+  cp "$work/$side/build/installer.exe" "$work/$side.unsigned.exe"
+  cmake "$work/$side/build" -DKELVOR_SIGN_PKCS12="$work/key/signing.p12" \
+        -DKELVOR_SIGN_PASSWORD_FILE="$work/key/password.txt" >/dev/null
+  cmake --build "$work/$side/build" --target installer >/dev/null
+  cp "$work/$side/build/installer.exe" "$work/$side.signed.exe"
 done
-a=$(sha256sum <"$work/first/build/installer.exe")
-b=$(sha256sum <"$work/second-with-a-longer-name/build/installer.exe")
-if [ "$a" != "$b" ]; then
-  echo "installer.exe differs between two builds of one commit" >&2
-  cmp -l "$work/first/build/installer.exe" "$work/second-with-a-longer-name/build/installer.exe" | head -n 20 >&2
-  exit 1
-fi
-echo "reproducible: installer.exe ${a%% *}"
+
+for kind in unsigned signed; do
+  a=$(sha256sum <"$work/${sides[0]}.$kind.exe")
+  b=$(sha256sum <"$work/${sides[1]}.$kind.exe")
+  if [ "$a" != "$b" ]; then
+    echo "$kind installer.exe differs between two builds of one commit" >&2
+    cmp -l "$work/${sides[0]}.$kind.exe" "$work/${sides[1]}.$kind.exe" | head -n 20 >&2
+    exit 1
+  fi
+  echo "reproducible: $kind installer.exe ${a%% *}"
+done
+osslsigncode verify -CAfile "$work/key/ca.crt" -in "$work/${sides[0]}.signed.exe" >/dev/null
+echo "signature verifies against the test authority"

@@ -22,6 +22,53 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/installer.manifest)
 endif()
 
+# The version resource's company and copyright lines (resources/version_info.rc).
+set(KELVOR_COMPANY_NAME "kelvor" CACHE STRING "Company shown in the programs' version resource")
+set(KELVOR_COPYRIGHT "Copyright (C) kelvor" CACHE STRING "Copyright shown in the programs' version resource")
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/version_settings.h CONTENT
+     "#define KELVOR_COMPANY_NAME \"@KELVOR_COMPANY_NAME@\"\n#define KELVOR_COPYRIGHT \"@KELVOR_COPYRIGHT@\"\n" @ONLY)
+set(KELVOR_VERSION_RESOURCE_INPUTS ${CMAKE_SOURCE_DIR}/resources/version_info.rc ${CMAKE_SOURCE_DIR}/manifest/product_version.h
+    ${CMAKE_BINARY_DIR}/generated/version_settings.h)
+
+# Signing a release: a PKCS#12 file and a file holding its password (never the
+# password itself). Without them nothing is signed. The signing time is fixed,
+# so that a signed build of one commit is the same file everywhere.
+set(KELVOR_SIGN_PKCS12 "" CACHE FILEPATH "PKCS#12 file of the code-signing key (empty: the programs are not signed)")
+set(KELVOR_SIGN_PASSWORD_FILE "" CACHE FILEPATH "File holding the PKCS#12 file's password")
+set(KELVOR_SIGN_TIMESTAMP_URL "" CACHE STRING "Timestamp server address (empty: no timestamp)")
+set(KELVOR_SIGN_TIME "" CACHE STRING "Signing time in seconds since 1970 (empty: SOURCE_DATE_EPOCH, else the commit's time)")
+if(KELVOR_SIGN_PKCS12)
+  if(NOT KELVOR_SIGN_PASSWORD_FILE)
+    message(FATAL_ERROR "KELVOR_SIGN_PKCS12 needs KELVOR_SIGN_PASSWORD_FILE, the file holding its password")
+  endif()
+  find_program(KELVOR_OSSLSIGNCODE osslsigncode REQUIRED)
+  set(sign_time "${KELVOR_SIGN_TIME}")
+  if(NOT sign_time AND DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(sign_time "$ENV{SOURCE_DATE_EPOCH}")
+  endif()
+  if(NOT sign_time)
+    execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} log -1 --format=%ct
+                    OUTPUT_VARIABLE sign_time OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE git_result)
+    if(NOT git_result EQUAL 0 OR NOT sign_time)
+      message(FATAL_ERROR "No signing time: set KELVOR_SIGN_TIME or SOURCE_DATE_EPOCH outside a git checkout")
+    endif()
+  endif()
+  message(STATUS "Signing with ${KELVOR_SIGN_PKCS12}, signing time ${sign_time}")
+endif()
+# Signs target's program in place right after it is linked (nothing when signing is off).
+function(kelvor_sign_after_link target)
+  if(KELVOR_SIGN_PKCS12)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_SOURCE_DIR}/tools/sign-program.sh $<TARGET_FILE:${target}> ${KELVOR_SIGN_PKCS12}
+                ${KELVOR_SIGN_PASSWORD_FILE} ${sign_time} "凯沃" "http://${KELVOR_SITE_HOST}/"
+                "${KELVOR_SIGN_TIMESTAMP_URL}"
+        COMMENT "Signing $<TARGET_FILE_NAME:${target}>"
+        VERBATIM)
+    # Another key (or password) signs anew.
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${KELVOR_SIGN_PKCS12} ${KELVOR_SIGN_PASSWORD_FILE})
+  endif()
+endfunction()
+
 enable_language(RC)
 add_subdirectory(samples)
 
@@ -108,11 +155,12 @@ endfunction()
 
 add_executable(installer WIN32 ${KELVOR_INSTALLER_SOURCES})
 kelvor_link_installer(installer)
+kelvor_sign_after_link(installer)
 target_include_directories(installer PRIVATE ${CMAKE_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR}/resources)
 add_dependencies(installer statistics_reporter kelvor_sample_programs)
 file(GLOB skin_pictures ${CMAKE_SOURCE_DIR}/resources/skin/*)
 set_source_files_properties(resources/installer.rc PROPERTIES
-    OBJECT_DEPENDS "${payload_inputs};${CMAKE_SOURCE_DIR}/resources/installer.manifest;${CMAKE_SOURCE_DIR}/resources/kelvor.ico;${CMAKE_SOURCE_DIR}/resources/skin.rc;${skin_pictures}")
+    OBJECT_DEPENDS "${payload_inputs};${CMAKE_SOURCE_DIR}/resources/installer.manifest;${CMAKE_SOURCE_DIR}/resources/kelvor.ico;${CMAKE_SOURCE_DIR}/resources/skin.rc;${skin_pictures};${KELVOR_VERSION_RESOURCE_INPUTS}")
 
 # Test installers: the same program with test Build Options. Their object
 # defines `buildOptions` and is linked ahead of kelvor_core, so the library's

@@ -5,12 +5,13 @@ import pathlib
 import re
 import shutil
 import signal
-import struct
 import subprocess
 import tempfile
 import time
 
 import pytest
+
+from pe_file import PeFile
 
 SOURCE_DIR = pathlib.Path(os.environ.get("KELVOR_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
 BUILD_DIR = pathlib.Path(os.environ.get("KELVOR_BUILD_DIR", SOURCE_DIR / "build" / "windows"))
@@ -214,18 +215,10 @@ class WineSession:
         self.server.wait(timeout=30)
 
 
-def is_64_bit_program(program):
-    """True when the PE file is an x86-64 program."""
-    with open(program, "rb") as file:
-        head = file.read(4096)
-    pe = struct.unpack_from("<I", head, 0x3C)[0]
-    return struct.unpack_from("<H", head, pe + 4)[0] == 0x8664
-
-
 @pytest.fixture(scope="session")
 def wine32_prefix():
     """A 32-bit Windows (WINEARCH=win32), booted once like the 64-bit test prefix."""
-    if is_64_bit_program(INSTALLER):
+    if PeFile(INSTALLER).machine == 0x8664:
         pytest.skip("needs a 32-bit Windows, where this 64-bit build cannot run")
     if os.environ.get("KELVOR_WINE_KIND") == "64":
         pytest.skip("needs a 32-bit Windows, which 64-bit Wine alone cannot boot")

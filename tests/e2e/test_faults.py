@@ -4,7 +4,6 @@ import contextlib
 import os
 import shutil
 import signal
-import struct
 import subprocess
 import time
 
@@ -12,6 +11,7 @@ import pytest
 
 from conftest import BUILD_DIR, INSTALLER, RUN_TIMEOUT
 from conftest import payload_table
+from pe_file import PeFile
 from test_command_line_install import assert_payload
 from test_wizard import DISK_FULL, answer, click_control, page_state, quit_wizard, start_wizard
 
@@ -191,46 +191,11 @@ def test_dlls_planted_beside_the_installer_never_load_in_the_wizard(gui_wine, tm
     assert still_running, "the wizard ended by itself"
 
 
-def imported_dll_names(program):
-    """(load-time imports, delay-loaded imports) of a 32-bit or 64-bit PE file, lower case."""
-    data = program.read_bytes()
-    pe = struct.unpack_from("<I", data, 0x3C)[0]
-    sections, optional_size = struct.unpack_from("<H12xH", data, pe + 6)
-    # The data directories follow 96 bytes of a PE32 optional header, 112 of a PE32+ one.
-    magic = struct.unpack_from("<H", data, pe + 24)[0]
-    directories = pe + 24 + {0x10B: 96, 0x20B: 112}[magic]
-    table = pe + 24 + optional_size
-
-    def offset(rva):
-        for k in range(sections):
-            size, address, _, raw = struct.unpack_from("<4I", data, table + 40 * k + 8)
-            if address <= rva < address + size:
-                return rva - address + raw
-        raise AssertionError(f"RVA {rva:#x} is in no section")
-
-    def name_at(rva):
-        start = offset(rva)
-        return data[start:data.index(b"\0", start)].decode().lower()
-
-    def names(directory, entry_size, name_field):
-        rva = struct.unpack_from("<I", data, directories + 8 * directory)[0]
-        found = []
-        while rva:
-            entry = data[offset(rva):offset(rva) + entry_size]
-            if not any(entry):
-                break
-            found.append(name_at(struct.unpack_from("<I", entry, name_field)[0]))
-            rva += entry_size
-        return found
-
-    return names(1, 20, 12), names(13, 32, 4)
-
-
 @pytest.mark.parametrize("program", [INSTALLER, BUILD_DIR / "installer-test-options.exe"], ids=lambda p: p.name)
 def test_system_dlls_beyond_kernel32_advapi32_and_the_c_runtime_are_delay_loaded(program):
     # A load-time import, and every DLL it imports in turn, is looked for
     # beside the program before its first line can restrict the search.
-    load_time, delayed = imported_dll_names(program)
+    load_time, delayed = PeFile(program).imported_dll_names()
     assert sorted(load_time) == ["advapi32.dll", "kernel32.dll", "msvcrt.dll"]
     assert {"user32.dll", "gdi32.dll", "ole32.dll", "oleaut32.dll", "shell32.dll"} <= set(delayed)
 

@@ -7,7 +7,9 @@ import time
 
 import pytest
 
-from conftest import PROBE
+from conftest import BUILD_DIR, INSTALLER, PROBE
+from pe_file import PeFile
+from test_command_line_install import START_EVENT
 
 PRODUCT = "凯沃"
 BRANCH = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
@@ -211,3 +213,18 @@ def test_bad_earlier_data_files_delete_nothing_outside_the_desktop(wine, fresh_f
     finally:
         for victim in victims:
             victim.unlink(missing_ok=True)
+
+
+@pytest.mark.parametrize("program, description, file_name", [
+    (INSTALLER, "凯沃安装程序", "installer.exe"),
+    (BUILD_DIR / "sample-programs" / "uninstall.exe", "凯沃卸载程序", "Uninstall.exe"),
+], ids=["installer", "uninstaller"])
+def test_version_resource_carries_the_version_the_installer_reports(program, description, file_name):
+    # The version of the statistics events, as the installer reports them.
+    version = START_EVENT.split("/")[1]
+    numbers, strings = PeFile(program).version()
+    assert ".".join(map(str, numbers)) == version + ".0"
+    assert strings["FileVersion"] == strings["ProductVersion"] == version
+    assert strings["ProductName"] == PRODUCT
+    assert (strings["FileDescription"], strings["OriginalFilename"]) == (description, file_name)
+    assert strings["CompanyName"] and strings["LegalCopyright"]
