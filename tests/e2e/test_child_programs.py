@@ -21,10 +21,13 @@ def pending_deletions(wine):
     return out.replace("\\0", "\n").splitlines()
 
 
-def temporary_file(wine, name):
-    """The reporter copy of that name in the user's temporary folder."""
-    found = [p for p in (wine.drive_c / "users").rglob(name) if p.parent.name.lower() == "temp"]
+def temporary_file(wine, name, temp=None):
+    """The reporter copy of that name, alone in a folder of its own right below
+    the user's temporary folder (or the given one)."""
+    found = [p for p in (temp or wine.drive_c / "users").rglob(name)
+             if temp or p.parent.parent.name.lower() == "temp"]
     assert len(found) == 1, found
+    assert [p.name for p in found[0].parent.iterdir()] == [name]
     return found[0]
 
 
