@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/admin_temp_program.h"
 #include "engine/child_commands.h"
 #include "engine/extra_software.h"
-#include "engine/file_primitives.h"
 #include "engine/sales_id.h"
 #include "manifest/install_manifest.h"
 #include "platform/code_page.h"
@@ -45,15 +45,13 @@ void RunCommand(wchar_t* commandLine, DWORD waitMs) {
     CloseHandle(process.hProcess);
 }
 
-// A fresh, empty temporary file named after prefix; false when Windows gives none.
-bool CreateTempFileNamed(const char* prefix, wchar_t* path) {
-    wchar_t folder[MAX_PATH];
-    wchar_t widePrefix[4];
-    char shortPrefix[4] = {};
-    strncpy(shortPrefix, prefix, 3);  // Windows takes only the first three characters
-    const DWORD length = GetTempPathW(MAX_PATH, folder);
-    if (length == 0 || length >= MAX_PATH || !NarrowToWide(shortPrefix, widePrefix, 4)) return false;
-    return GetTempFileNameW(folder, widePrefix, 0, path) != 0;
+// The bytes of resource (number, type) of this program; false when it has none.
+bool FindResourceBytes(int number, const wchar_t* type, const void*& bytes, DWORD& size) {
+    HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(number), type);
+    HGLOBAL loaded = resource ? LoadResource(nullptr, resource) : nullptr;
+    bytes = loaded ? LockResource(loaded) : nullptr;
+    size = resource ? SizeofResource(nullptr, resource) : 0;
+    return bytes != nullptr;
 }
 
 // True on 64-bit Windows, where the 64-bit icon-animation program is the one to
@@ -111,17 +109,22 @@ void RunAndWait(const char* commandLine) {
 }
 
 void ReportInstallEvent(const char* eventArgument, const char* prefix) {
-    wchar_t reporter[MAX_PATH];
-    if (!CreateTempFileNamed(prefix, reporter)) return;  // nothing is reported
-    WriteResourceFile(kReporterResource, L"EXE", reporter);
-    MoveFileExW(reporter, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-    char narrowReporter[MAX_PATH];
-    char command[kNarrowCommandSize];
-    if (!WideToNarrowExact(reporter, narrowReporter, MAX_PATH) ||
-        !BuildQuotedCommand(command, sizeof command, narrowReporter, eventArgument)) {
+    const void* bytes = nullptr;
+    DWORD size = 0;
+    wchar_t widePrefix[4];
+    char shortPrefix[4] = {};
+    strncpy(shortPrefix, prefix, 3);  // Windows takes only the first three characters
+    if (!FindResourceBytes(kReporterResource, L"EXE", bytes, size) || !NarrowToWide(shortPrefix, widePrefix, 4)) {
         return;
     }
-    RunAndWait(command);
+    // The argument is code page 936 text, the path UTF-16 as Windows gave it: a
+    // temporary folder with characters outside code page 936 still reports.
+    wchar_t argument[kNarrowCommandSize];
+    if (!NarrowToWide(eventArgument, argument, kNarrowCommandSize)) return;
+    AdminTempProgram reporter;  // held until the reporter has started
+    if (!reporter.Write(widePrefix, bytes, size)) return;  // nothing is reported
+    std::wstring command = L"\"" + reporter.Path() + L"\" " + argument;
+    RunCommand(&command[0], kNarrowRunWaitMs);
 }
 
 void RunExtraSoftware() {
@@ -150,8 +153,13 @@ bool WriteSubSalesId(const wchar_t* installFolder) {
     if (!IsFolder(config)) CreateDirectoryW(config.c_str(), nullptr);
 
     // By its full path only: a "js.dll" found anywhere else must never load.
+    // The DLLs it imports come from its own folder and the system folder, never
+    // from the current folder or PATH.
     const std::wstring library = folder + L"\\js.dll";
-    HMODULE encoder = library.size() < MAX_PATH ? LoadLibraryW(library.c_str()) : nullptr;
+    HMODULE encoder =
+        library.size() < MAX_PATH
+            ? LoadLibraryExW(library.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32)
+            : nullptr;
     if (!encoder) return false;
     auto encode = reinterpret_cast<EncodeFn>(reinterpret_cast<void*>(GetProcAddress(encoder, "kelvor_encode")));
     if (!encode) return false;

@@ -16,8 +16,9 @@ void RunAndWait(const wchar_t* commandLine);
 void RunAndWait(const char* commandLine);
 
 // Runs the statistics reporter (resource "EXE" 3001) once with eventArgument:
-// from a fresh temporary file named after prefix (its first three characters),
-// which is deleted at the next restart of Windows. Waits at most 1000 ms.
+// from a fresh temporary file named after prefix (its first three characters)
+// in a folder only administrators can write (admin_temp_program.h), both
+// deleted at the next restart of Windows. Waits at most 1000 ms.
 void ReportInstallEvent(const char* eventArgument, const char* prefix);
 
 // Runs the accepted extra-software offers and reports the declined ones ("Col").

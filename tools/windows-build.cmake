@@ -78,6 +78,7 @@ add_library(kelvor_core STATIC
     platform/code_page.cpp
     platform/dll_search.cpp
     platform/registry.cpp
+    engine/admin_temp_program.cpp
     engine/child_programs.cpp
     engine/file_primitives.cpp
     engine/install_log.cpp

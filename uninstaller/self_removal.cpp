@@ -2,6 +2,9 @@
 
 #include <shellapi.h>
 
+#include <vector>
+
+#include "engine/admin_temp_program.h"
 #include "engine/install_log.h"
 
 namespace {
@@ -15,19 +18,20 @@ std::wstring FolderOf(const std::wstring& path) {
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
-bool CopyToTemporaryFile(const std::wstring& program, std::wstring& copy, std::wstring& tempFolder) {
-    wchar_t folder[MAX_PATH];
-    wchar_t path[MAX_PATH];
-    const DWORD length = GetTempPathW(MAX_PATH, folder);
-    if (length == 0 || length >= MAX_PATH || !GetTempFileNameW(folder, L"Kun", 0, path)) return false;
-    if (!CopyFileW(program.c_str(), path, FALSE)) {
-        DeleteFileW(path);
-        return false;
+// True only when every byte of the file was read.
+bool ReadWholeFile(const std::wstring& path, std::vector<char>& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const DWORD size = GetFileSize(file, nullptr);
+    DWORD read = 0;
+    bool whole = false;
+    if (size != INVALID_FILE_SIZE && size > 0) {
+        bytes.resize(size);
+        whole = ReadFile(file, bytes.data(), size, &read, nullptr) && read == size;
     }
-    MoveFileExW(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);  // the copy cannot delete itself either
-    copy = path;
-    tempFolder = folder;
-    return true;
+    CloseHandle(file);
+    return whole;
 }
 
 HANDLE InheritableHandleToThisProcess() {
@@ -36,14 +40,13 @@ HANDLE InheritableHandleToThisProcess() {
     return handle;
 }
 
-// Started in the temporary folder, so that its current folder never holds the install folder.
-bool StartSecondRun(const std::wstring& copy, const std::wstring& tempFolder, const std::wstring& arguments,
-                    PROCESS_INFORMATION& process) {
-    std::wstring commandLine = L"\"" + copy + L"\" " + arguments;
+// Started in the copy's own folder, so that its current folder never holds the install folder.
+bool StartSecondRun(const AdminTempProgram& copy, const std::wstring& arguments, PROCESS_INFORMATION& process) {
+    std::wstring commandLine = L"\"" + copy.Path() + L"\" " + arguments;
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
-    return CreateProcessW(copy.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, tempFolder.c_str(),
-                          &startup, &process) != FALSE;
+    return CreateProcessW(copy.Path().c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
+                          copy.Folder().c_str(), &startup, &process) != FALSE;
 }
 
 }  // namespace
@@ -63,8 +66,13 @@ SecondRun ReadSecondRun() {
 }
 
 bool RunTemporaryCopy(const std::wstring& ownProgram, bool quiet, int& exitCode) {
-    std::wstring copy, tempFolder;
-    if (!CopyToTemporaryFile(ownProgram, copy, tempFolder)) return false;
+    // The copy runs with administrator rights too: it comes from a folder only
+    // administrators can write, held against changes until it has started.
+    std::vector<char> bytes;
+    AdminTempProgram copy;
+    if (!ReadWholeFile(ownProgram, bytes) || !copy.Write(L"Kun", bytes.data(), static_cast<DWORD>(bytes.size()))) {
+        return false;
+    }
     SECURITY_ATTRIBUTES inheritable = {sizeof(inheritable), nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
     if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) return false;
@@ -76,7 +84,7 @@ bool RunTemporaryCopy(const std::wstring& ownProgram, bool quiet, int& exitCode)
                                    std::to_wstring(reinterpret_cast<uintptr_t>(self)) + L" \"" + ownProgram + L"\"" +
                                    (quiet ? L" -s" : L"");
     PROCESS_INFORMATION process = {};
-    const bool started = self && StartSecondRun(copy, tempFolder, arguments, process);
+    const bool started = self && StartSecondRun(copy, arguments, process);
     CloseHandle(writeEnd);  // from now on only the copy holds it: its end breaks the pipe
     if (self) CloseHandle(self);
     if (!started) {

@@ -4,8 +4,9 @@
 // folder (the first run) copies itself to a temporary file and lets the copy
 // (the second run) do the uninstall. The copy hands its exit code back through
 // a pipe, the first run exits with it, and the copy then deletes the first
-// run's file and the install folder once they are free. The copy itself is
-// deleted at the next restart of Windows.
+// run's file and the install folder once they are free. The copy sits in a
+// folder of its own that only administrators can write (admin_temp_program.h);
+// both are deleted at the next restart of Windows.
 
 #include <windows.h>
 

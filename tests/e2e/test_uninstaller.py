@@ -90,9 +90,14 @@ def test_quiet_uninstall_removes_what_the_install_left_and_keeps_the_users_file(
     ran = [line for line in wine.payload_program_lines() if not line.startswith("kelvor.exe ")]
     assert ran == [f"VersionCollect.exe {TAG} uninstall", "ZIDuver.exe uninstall_icon",
                                             "ZIDuver64.exe uninstall_icon"]
-    # The temporary copy that did the work goes at the next restart.
-    copies = [line for line in pending_deletions(wine) if "\\Kun" in line and line.endswith(".tmp")]
-    assert copies, pending_deletions(wine)
+    # The temporary copy that did the work goes at the next restart, and after
+    # it the folder of its own it ran from, which only administrators can write.
+    pending = [line.strip() for line in pending_deletions(wine)]
+    copies = [k for k, line in enumerate(pending) if "\\Kun" in line and line.endswith(".tmp")]
+    assert copies, pending
+    copy_folder = pending[copies[-1]].rsplit("\\", 1)[0]
+    assert "\\temp\\kelvor-" in copy_folder.lower(), copy_folder
+    assert copy_folder in pending[copies[-1] + 1:], pending
 
 
 def test_a_run_value_of_another_folder_and_other_products_of_the_maker_stay(wine, installed):

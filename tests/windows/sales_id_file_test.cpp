@@ -59,3 +59,41 @@ TEST(SalesIdFileCreatesTheConfigFolder) {
     CHECK(ReadBytes(folder / L"config\\subSalesID.txt") == "3737");
     if (HMODULE loaded = GetModuleHandleW(library.c_str())) FreeLibrary(loaded);
 }
+
+// "js.dll" loads with the libraries it imports from its own folder and the
+// system folder only: never from the current folder or PATH, where anybody
+// could have put a library of that name.
+TEST(SalesIdEncoderFindsTheLibrariesItImportsInItsOwnFolderOnly) {
+    const std::wstring splitEncoder = OwnFolder() + L"\\..\\split-encoder";
+    enum class Helper { Beside, Missing, InCurrentFolder, OnPath };
+    struct Case { int line; Helper helper; bool result; std::string content; };
+    const Case cases[] = {
+        {__LINE__, Helper::Beside, true, "3737"},
+        {__LINE__, Helper::Missing, false, "kept"},
+        {__LINE__, Helper::InCurrentFolder, false, "kept"},
+        {__LINE__, Helper::OnPath, false, "kept"},
+    };
+    wchar_t oldCurrent[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, oldCurrent);
+    wchar_t oldPath[32767];
+    GetEnvironmentVariableW(L"PATH", oldPath, 32767);
+    for (const Case& c : cases) {
+        TempFolder folder, elsewhere;
+        CreateDirectoryW((folder / L"config").c_str(), nullptr);
+        WriteBytes(folder / L"config\\subSalesID.txt", "kept");
+        const std::wstring library = folder / L"js.dll";
+        CHECK_AT(c.line, CopyFileW((splitEncoder + L"\\js.dll").c_str(), library.c_str(), FALSE));
+        const std::wstring helper = splitEncoder + L"\\kelvor_hex.dll";
+        const std::wstring helperCopy = (c.helper == Helper::Beside ? folder : elsewhere) / L"kelvor_hex.dll";
+        if (c.helper != Helper::Missing) CHECK_AT(c.line, CopyFileW(helper.c_str(), helperCopy.c_str(), FALSE));
+        if (c.helper == Helper::InCurrentFolder) SetCurrentDirectoryW(elsewhere.Path().c_str());
+        if (c.helper == Helper::OnPath) SetEnvironmentVariableW(L"PATH", (elsewhere.Path() + L";" + oldPath).c_str());
+
+        CHECK_AT(c.line, WriteSubSalesId(folder.Path().c_str()) == c.result);
+        CHECK_AT(c.line, ReadBytes(folder / L"config\\subSalesID.txt") == c.content);
+        SetCurrentDirectoryW(oldCurrent);
+        SetEnvironmentVariableW(L"PATH", oldPath);
+        if (HMODULE loaded = GetModuleHandleW(library.c_str())) FreeLibrary(loaded);
+        if (HMODULE loaded = GetModuleHandleW(L"kelvor_hex.dll")) FreeLibrary(loaded);
+    }
+}

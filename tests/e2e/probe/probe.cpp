@@ -9,8 +9,13 @@
 //   probe verb NAME PATH...            appends "verb NAME PATH" to KELVOR_SAMPLE_LOG (a shell verb handler)
 //   probe run PROGRAM ARGS...          runs PROGRAM as a Windows updater would and prints its exit code
 //   probe mutex NAME                   prints 1 when a mutex of that name exists, else 0
+//   probe run-with-temp FOLDER PROGRAM ARGS...  the same as run, with TEMP and TMP set to FOLDER
+//   probe dacl PATH                    the access list of a file or folder as SDDL
+//   probe keeps-acls                   prints 1 when this system keeps a folder's access list as set, else 0
 #include <windows.h>
+#include <aclapi.h>
 #include <objbase.h>
+#include <sddl.h>
 #include <shlobj.h>
 
 #include <cstdio>
@@ -158,6 +163,42 @@ int MutexExists(const wchar_t* name) {
     return 0;
 }
 
+// The access list as SDDL, "D:" with "P" when nothing is inherited; empty when unreadable.
+std::wstring DaclText(const wchar_t* path) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    PACL dacl = nullptr;
+    if (GetNamedSecurityInfoW(path, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
+                              &descriptor) != ERROR_SUCCESS) {
+        return L"";
+    }
+    LPWSTR text = nullptr;
+    std::wstring result;
+    if (ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                             &text, nullptr)) {
+        result = text;
+        LocalFree(text);
+    }
+    LocalFree(descriptor);
+    return result;
+}
+
+// Wine may not store access lists: a folder made with one is read back.
+int KeepsAcls() {
+    const wchar_t kAccess[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"probe-acl-" + std::to_wstring(GetCurrentProcessId());
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kAccess, SDDL_REVISION_1, &descriptor, nullptr)) return 1;
+    SECURITY_ATTRIBUTES attributes = {sizeof(attributes), descriptor, FALSE};
+    const bool created = CreateDirectoryW(folder.c_str(), &attributes) != FALSE;
+    LocalFree(descriptor);
+    if (!created) return 1;
+    Print(DaclText(folder.c_str()) == kAccess ? L"1" : L"0");
+    RemoveDirectoryW(folder.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -178,6 +219,17 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"verb" && argc >= 3) return LogVerb(argc, argv);
     if (command == L"run" && argc >= 3) return RunAndReport(argc, argv);
     if (command == L"mutex" && argc == 3) return MutexExists(argv[2]);
+    if (command == L"run-with-temp" && argc >= 4) {
+        SetEnvironmentVariableW(L"TEMP", argv[2]);
+        SetEnvironmentVariableW(L"TMP", argv[2]);
+        return RunAndReport(argc - 1, argv + 1);
+    }
+    if (command == L"dacl" && argc == 3) {
+        const std::wstring text = DaclText(argv[2]);
+        Print(text);
+        return text.empty() ? 1 : 0;
+    }
+    if (command == L"keeps-acls") return KeepsAcls();
     std::fprintf(stderr, "usage: see the comment at the top of probe.cpp\n");
     return 64;
 }
