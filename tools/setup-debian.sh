@@ -12,6 +12,7 @@ packages=(
   locales e2fsprogs
   clang libclang-rt-14-dev
   lld llvm
+  osslsigncode openssl
 )
 
 missing=()

@@ -32,5 +32,9 @@ if [ "$KELVOR_WINE_KIND" = 32 ]; then
     /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/e2e/test_command_line_install.py
 fi
 
-# Two clean builds of this commit in different folders give the same installer.exe.
+# A signed build verifies, breaks on a changed byte, and installs.
+bash tools/check-signing.sh
+
+# Two clean builds of this commit in different folders give the same installer.exe,
+# unsigned and signed.
 bash tools/check-reproducible.sh
