@@ -3,7 +3,6 @@
 #include <sddl.h>
 #include <winternl.h>
 
-#include <cwchar>
 
 namespace {
 
@@ -34,8 +33,10 @@ std::wstring FolderName(unsigned attempt) {
     LARGE_INTEGER counter = {};
     QueryPerformanceCounter(&counter);
     const unsigned long mixed = counter.LowPart ^ (GetCurrentProcessId() << 16) ^ (attempt * 0x9E3779B9u);
-    wchar_t name[32];
-    swprintf(name, 32, L"kelvor-%08lX", mixed & 0xFFFFFFFFul);
+    // Eight hexadecimal digits by hand: a formatting function would bring a
+    // whole formatter into the installer for this one name.
+    std::wstring name = L"kelvor-";
+    for (int shift = 28; shift >= 0; shift -= 4) name += L"0123456789ABCDEF"[(mixed >> shift) & 0xF];
     return name;
 }
 
