@@ -6,6 +6,7 @@
 
 #include "app/resolve_install_dir.h"
 #include "engine/child_programs.h"
+#include "engine/install_folder_rules.h"
 #include "engine/install_log.h"
 #include "engine/install_worker.h"
 #include "manifest/install_manifest.h"
@@ -15,6 +16,29 @@ namespace {
 
 constexpr int kCommandLineExitCode = 2;
 constexpr DWORD kPollIntervalMs = 1000;
+
+// A relative folder is made absolute once, here, against the current folder:
+// the install changes its current folder on the way, and every step must land
+// in the one folder the caller meant. A root form ("\", "C:") stays as given
+// for the worker to refuse: made absolute it would name some other folder;
+// so does a blank folder.
+bool MakeFolderAbsolute(const wchar_t* argument) {
+    if (IsBlankFolder(installManifest.installDir)) return true;
+    wchar_t folder[kPathSize];
+    if (!NarrowToWide(installManifest.installDir, folder, kPathSize)) return false;
+    const std::u16string text(folder, folder + wcslen(folder));
+    if (!IsRelativeFolder(text) || IsProtectedFolder(text, {})) return true;
+    wchar_t absolute[kPathSize];
+    char narrow[kPathSize];
+    const DWORD length = GetFullPathNameW(folder, kPathSize, absolute, nullptr);
+    if (length == 0 || length >= kPathSize || !WideToNarrowExact(absolute, narrow, kPathSize)) {
+        AppendLogLine(argument, ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
+    memset(installManifest.installDir, 0, kPathSize);
+    memcpy(installManifest.installDir, narrow, strlen(narrow));
+    return true;
+}
 
 // The folder argument goes into installDir only when it converts to code page
 // 936 exactly and fits: an unrepresentable character would otherwise become
@@ -35,12 +59,13 @@ bool TakeFolderArgument(const std::u16string& argument) {
     memset(installManifest.installDir, 0, kPathSize);
     memcpy(installManifest.installDir, converted.c_str(), length);
     ReplaceQuestionMarks(installManifest.installDir);
-    return true;
+    return MakeFolderAbsolute(wide);
 }
 
-void WaitForInstall() {
+// True when the worker installed; false when it refused the folder.
+bool WaitForInstall() {
     while (!installDone) Sleep(kPollIntervalMs);
-    JoinInstallWorker();
+    return JoinInstallWorker();
 }
 
 }  // namespace
@@ -68,8 +93,10 @@ int RunCommandLineInstall(RunForm form, const std::vector<std::u16string>& argum
     }
     installManifest.autoRunEnabled = false;
     StartInstallWorker(WorkerParamOf(form, arguments));
-    WaitForInstall();
-    // Forms A and B read their launch flag only now, after the install.
-    if (ShouldLaunchClient(form, arguments, installManifest.launchAfterInstall)) LaunchClient(L"kelvor.exe");
+    // A refused folder holds no client to start. Forms A and B read their
+    // launch flag only now, after the install.
+    if (WaitForInstall() && ShouldLaunchClient(form, arguments, installManifest.launchAfterInstall)) {
+        LaunchClient(L"kelvor.exe");
+    }
     return kCommandLineExitCode;
 }

@@ -2,8 +2,81 @@
 
 #include <cstring>
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
+
+bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+
+// A folder as Windows resolves it, for comparison only: its root ("C:",
+// "\\SERVER\SHARE", "\" for the current drive, empty for a relative folder)
+// and its names, ASCII letters in upper case.
+struct ComparableFolder {
+    std::u16string root;
+    std::vector<std::u16string> names;
+};
+
+std::vector<std::u16string> SplitParts(const std::u16string& folder) {
+    std::vector<std::u16string> parts(1);
+    for (char16_t c : folder) {
+        if (IsSeparator(c)) {
+            parts.emplace_back();
+            continue;
+        }
+        parts.back() += (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c;
+    }
+    return parts;
+}
+
+// "." stays where it is, ".." goes up but never above the root; a name loses
+// its trailing dots and blanks, and a name left empty is no name.
+void ApplyName(std::vector<std::u16string>& names, const std::u16string& part) {
+    if (part == u".") return;
+    if (part == u"..") {
+        if (!names.empty()) names.pop_back();
+        return;
+    }
+    std::u16string name = part;
+    while (!name.empty() && (name.back() == u'.' || name.back() == u' ')) name.pop_back();
+    if (!name.empty()) names.push_back(name);
+}
+
+ComparableFolder ToComparable(const std::u16string& folder) {
+    std::vector<std::u16string> parts = SplitParts(folder);
+    // "\\?\C:\x" and "\\.\C:\x" name C:\x; "\\?\UNC\server\share" names \\server\share.
+    if (parts.size() >= 3 && parts[0].empty() && parts[1].empty() && (parts[2] == u"?" || parts[2] == u".")) {
+        const bool share = parts.size() >= 4 && parts[3] == u"UNC";
+        parts.erase(parts.begin(), parts.begin() + (share ? 4 : 3));
+        if (share) parts.insert(parts.begin(), 2, std::u16string());
+        if (parts.empty()) parts.emplace_back();
+    }
+    ComparableFolder result;
+    size_t next = 0;
+    if (parts.size() >= 2 && parts[0].empty() && parts[1].empty()) {
+        // A share: the server and the share name are part of its root.
+        result.root = u"\\\\";
+        next = 2;
+        for (int k = 0; k < 2; ++k) {
+            while (next < parts.size() && parts[next].empty()) ++next;
+            if (next < parts.size()) result.root += (k ? u"\\" : u"") + parts[next++];
+        }
+    } else if (parts[0].size() >= 2 && IsAsciiLetter(parts[0][0]) && parts[0][1] == u':') {
+        // "C:" and "C:name" alike: the drive is the root, the rest a first name.
+        result.root = parts[0].substr(0, 2);
+        parts[0].erase(0, 2);
+    } else if (parts.size() >= 2 && parts[0].empty()) {
+        result.root = u"\\";  // the root of the current drive
+    }
+    for (size_t k = next; k < parts.size(); ++k) ApplyName(result.names, parts[k]);
+    return result;
+}
+
+bool SameFolder(const ComparableFolder& a, const ComparableFolder& b) {
+    return a.root == b.root && a.names == b.names;
+}
 
 template <int N>
 size_t LongestEntry(const PathList<N>& list) {
@@ -104,4 +177,21 @@ bool InstallFolderAccepted(const char* installDir, const InstallManifest& manife
     char nativeForm[kPathSize];
     ToWorkingSeparators(folder, nativeForm);
     return !IsBlankFolder(folder) && AppendWorkingSeparator(folder) && FolderFitsEveryEntry(folder, manifest);
+}
+
+bool IsProtectedFolder(const std::u16string& folder, const SystemFolderList& systemFolders) {
+    const ComparableFolder comparable = ToComparable(folder);
+    // A root with no name below it: "C:\", "C:", "\", a share. (A relative
+    // "." has no root; it is taken where Windows resolves it.)
+    if (!comparable.root.empty() && comparable.names.empty()) return true;
+    for (const std::u16string& system : systemFolders) {
+        if (!system.empty() && SameFolder(comparable, ToComparable(system))) return true;
+    }
+    return false;
+}
+
+bool IsRelativeFolder(const std::u16string& folder) {
+    const bool drive = folder.size() >= 3 && IsAsciiLetter(folder[0]) && folder[1] == u':' && IsSeparator(folder[2]);
+    const bool share = folder.size() >= 2 && IsSeparator(folder[0]) && IsSeparator(folder[1]);
+    return !drive && !share;
 }

@@ -4,6 +4,8 @@
 // joining. No Windows calls here.
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "manifest/gbk_text.h"
 #include "manifest/install_manifest.h"
@@ -32,9 +34,13 @@ bool JoinInstallPath(char* out, const char* folder, const char* entry, bool skip
 // its arguments. out = "\"" folder program "\" " arguments, bounded by outSize.
 bool BuildFolderCommand(char* out, size_t outSize, const char* folder, const char* entry);
 
+// Room for the command of any folder and any entry (each below kPathSize
+// bytes): two quotes, the folder, the entry with its blank, the terminator.
+// So every accepted folder runs its post-install commands.
+constexpr size_t kFolderCommandSize = 2 * kPathSize + 2;
+
 // Whether a folder (in its working form, ending in "/") leaves room for every
-// payload and stale-file entry. (A post-install command that does not fit its
-// buffer is skipped on its own.)
+// payload and stale-file entry; its commands always fit kFolderCommandSize.
 bool FolderFitsEveryEntry(const char* folder, const InstallManifest& manifest);
 
 // A folder text with nothing but blanks names no folder at all.
@@ -46,3 +52,23 @@ bool IsBlankFolder(const char* folder);
 // folder the worker would refuse is refused with a message on the page rather
 // than after a progress page that installed nothing.
 bool InstallFolderAccepted(const char* installDir, const InstallManifest& manifest);
+
+// The folders an install must never be itself, as the system names them:
+// Windows, system, Program Files, ProgramData, Users, the
+// user's profile. The stale-file list would delete other programs' files there.
+using SystemFolderList = std::vector<std::u16string>;
+
+// Whether folder is a drive root or bare drive ("C:\", "C:", "\",
+// "\\server\share\") or one of systemFolders itself. Both sides are compared
+// as Windows resolves them: "/" or "\" alike, doubled and trailing separators
+// dropped, "." and ".." parts applied, trailing dots and blanks of a name
+// dropped, "\\?\" and "\\.\" prefixes skipped, ASCII letters without
+// regard to case (the Windows side folds the others for both texts first). A
+// folder below them ("C:\Program Files\kelvor") is fine. UTF-16, so that a
+// name code page 936 has no form for can be compared too.
+bool IsProtectedFolder(const std::u16string& folder, const SystemFolderList& systemFolders);
+
+// Whether Windows would resolve the folder against a current folder: it
+// neither starts with a drive and a separator ("C:\") nor with two
+// separators ("\\server\share").
+bool IsRelativeFolder(const std::u16string& folder);

@@ -1,5 +1,6 @@
 #include "install_worker.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "engine/child_programs.h"
@@ -10,6 +11,7 @@
 #include "engine/registry_registration.h"
 #include "engine/shortcuts.h"
 #include "engine/stale_files.h"
+#include "engine/system_folders.h"
 #include "engine/uninstall_data_file.h"
 #include "manifest/install_manifest.h"
 #include "platform/code_page.h"
@@ -25,13 +27,22 @@ constexpr DWORD kPauseAfterStaleFilesMs = 1000;
 
 // A folder that names no folder, or leaves no room for its "/" and the
 // entries, is refused as a whole: nothing is installed into a cut or altered
-// folder. The refusal leaves a folder-error line in the install log.
+// folder. So is a drive root or a system folder itself, where the stale-file
+// list would delete other programs' "config", "data", "log" and "tmp". The
+// refusal leaves a folder-error line in the install log.
 bool AcceptInstallFolder(char* folder, const char* nativeForm) {
-    const bool blank = IsBlankFolder(folder);
-    if (!blank && AppendWorkingSeparator(folder) && FolderFitsEveryEntry(folder, installManifest)) return true;
+    int error = ERROR_SUCCESS;
+    if (IsBlankFolder(folder)) {
+        error = ERROR_INVALID_NAME;
+    } else if (IsProtectedInstallFolder(nativeForm)) {
+        error = ERROR_ACCESS_DENIED;
+    } else if (!AppendWorkingSeparator(folder) || !FolderFitsEveryEntry(folder, installManifest)) {
+        error = ERROR_FILENAME_EXCED_RANGE;
+    }
+    if (error == ERROR_SUCCESS) return true;
     wchar_t shown[kPathSize];
     NarrowToWide(nativeForm, shown, kPathSize);
-    AppendLogLine(shown, blank ? ERROR_INVALID_NAME : ERROR_FILENAME_EXCED_RANGE);
+    AppendLogLine(shown, error);
     return false;
 }
 
@@ -56,12 +67,12 @@ void RunPostInstallCommands(const char* folder) {
     const auto& list = RegistryKeyOpens(HKEY_LOCAL_MACHINE, kMakerKey) ? installManifest.reinstallCommands
                                                                         : installManifest.firstInstallCommands;
     for (int i = 0; i < list.count; ++i) {
-        char command[2 * kPathSize];
-        wchar_t wideCommand[kPathSize];
-        // A command that does not fit is not run rather than run cut short.
+        // Room for the command of any accepted folder; CreateProcessW takes far longer lines.
+        char command[kFolderCommandSize];
+        wchar_t wideCommand[kFolderCommandSize];
         if (!BuildFolderCommand(command, sizeof command, folder, list.entries[i]) ||
-            !NarrowToWide(command, wideCommand, kPathSize)) {
-            continue;
+            !NarrowToWide(command, wideCommand, kFolderCommandSize)) {
+            continue;  // cannot happen for an accepted folder; never run cut short
         }
         RunAndWait(wideCommand);
     }
@@ -88,14 +99,14 @@ void RunShortcutStep(int32_t workerParam) {
 
 }  // namespace
 
-void RunInstall(int32_t workerParam) {
+bool RunInstall(int32_t workerParam) {
     char* folder = installManifest.installDir;
     TrimTrailingSpaces(folder);
     char nativeForm[kPathSize];
     ToWorkingSeparators(folder, nativeForm);
     if (!AcceptInstallFolder(folder, nativeForm)) {
         installDone = true;
-        return;
+        return false;
     }
     wchar_t nativeFolder[kPathSize];
     NarrowToWide(nativeForm, nativeFolder, kPathSize);
@@ -115,25 +126,29 @@ void RunInstall(int32_t workerParam) {
     RunShortcutStep(workerParam);
 
     installDone = true;
-}
-
-DWORD WINAPI InstallWorkerThread(void* workerParam) {
-    RunInstall(static_cast<int32_t>(reinterpret_cast<intptr_t>(workerParam)));
-    return 0;
+    return true;
 }
 
 namespace {
 HANDLE workerThread = nullptr;
+std::atomic<bool> installRan{false};
 }  // namespace
+
+DWORD WINAPI InstallWorkerThread(void* workerParam) {
+    installRan = RunInstall(static_cast<int32_t>(reinterpret_cast<intptr_t>(workerParam)));
+    return 0;
+}
 
 void StartInstallWorker(int32_t workerParam) {
     workerThread = CreateThread(nullptr, 0, InstallWorkerThread,
                                 reinterpret_cast<void*>(static_cast<intptr_t>(workerParam)), 0, nullptr);
 }
 
-void JoinInstallWorker() {
-    if (!workerThread) return;
-    WaitForSingleObject(workerThread, INFINITE);
-    CloseHandle(workerThread);
-    workerThread = nullptr;
+bool JoinInstallWorker() {
+    if (workerThread) {
+        WaitForSingleObject(workerThread, INFINITE);
+        CloseHandle(workerThread);
+        workerThread = nullptr;
+    }
+    return installRan;
 }

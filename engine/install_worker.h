@@ -10,15 +10,17 @@
 // Thread routine; the parameter is workerParam: non-zero allows the shortcut step.
 DWORD WINAPI InstallWorkerThread(void* workerParam);
 
-// The same, on the calling thread.
-void RunInstall(int32_t workerParam);
+// The same, on the calling thread. False when the folder was refused and
+// nothing was installed (the install log has a line with the folder).
+bool RunInstall(int32_t workerParam);
 
 // Starts the worker thread; its starter polls installDone.
 void StartInstallWorker(int32_t workerParam);
 
 // Waits, once installDone is seen, for the worker thread to end, so that the
 // process ends with its exit code from a single thread (under Wine a worker
-// still exiting could otherwise decide the process's exit status).
-void JoinInstallWorker();
+// still exiting could otherwise decide the process's exit status). True when
+// the worker installed, false when it refused the folder.
+bool JoinInstallWorker();
 
 extern const wchar_t kMakerKey[];

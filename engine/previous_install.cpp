@@ -37,5 +37,5 @@ void RemovePreviousDesktopShortcuts() {
     const std::wstring desktop = GetSpecialFolderPath(CSIDL_COMMON_DESKTOPDIRECTORY);
     if (desktop.empty()) return;
     if (!IsInnoIdentification(names.identification)) DeleteDesktopFile(desktop, names.identification);
-    if (!names.name.empty()) DeleteDesktopFile(desktop, names.name + u".lnk");
+    DeleteDesktopFile(desktop, ShortcutFileOfName(names.name));
 }

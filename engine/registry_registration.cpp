@@ -8,6 +8,7 @@
 
 #include "engine/install_log.h"
 #include "engine/registration_values.h"
+#include "engine/system_folders.h"
 #include "manifest/install_manifest.h"
 #include "platform/code_page.h"
 
@@ -80,8 +81,9 @@ bool ReadPreviousInstallLocation() {
     if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return false;
     if (wcsnlen(location, kPathSize) >= kPathSize) return false;
 
+    // An earlier install in a drive root or a system folder is not proposed again.
     char folder[kPathSize];
-    if (!WideToNarrowExact(location, folder, kPathSize)) return false;
+    if (!WideToNarrowExact(location, folder, kPathSize) || IsProtectedInstallFolder(folder)) return false;
     memset(installManifest.installDir, 0, kPathSize);
     memcpy(installManifest.installDir, folder, strlen(folder));
     return true;

@@ -17,6 +17,7 @@ void RegisterUninstallEntry();
 void RemoveOldUninstallKeys(const wchar_t* name);
 
 // Copies the "InstallLocation" of an earlier installation into installDir.
-// Only a string value that fits and converts exactly is taken; otherwise
+// Only a string value that fits, converts exactly and names no drive root or
+// system folder (IsProtectedInstallFolder) is taken; otherwise
 // installDir is left as it was and the result is false.
 bool ReadPreviousInstallLocation();

@@ -58,3 +58,7 @@ bool IsPlainFileName(const std::u16string& name) {
     if (name.empty() || name == u"." || name == u"..") return false;
     return name.find_first_of(u"\\/:") == std::u16string::npos;
 }
+
+std::u16string ShortcutFileOfName(const std::u16string& name) {
+    return IsPlainFileName(name) ? name + u".lnk" : std::u16string();
+}

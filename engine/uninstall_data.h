@@ -44,3 +44,8 @@ bool IsInnoIdentification(const std::u16string& identification);
 // A field may name a file to delete only when it is a bare file name: not
 // empty, no "\", "/" or ":", and not "." or "..".
 bool IsPlainFileName(const std::u16string& name);
+
+// The desktop shortcut an earlier installation's name field stands for: the
+// name followed by ".lnk", when the name itself is a bare file name (so that
+// "." or ".." is caught before ".lnk" makes it look like one); else empty.
+std::u16string ShortcutFileOfName(const std::u16string& name);

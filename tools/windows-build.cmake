@@ -88,6 +88,7 @@ add_library(kelvor_core STATIC
     engine/running_client.cpp
     engine/shortcut_places.cpp
     engine/shortcuts.cpp
+    engine/system_folders.cpp
     engine/stale_files.cpp
     engine/uninstall_data_file.cpp
     app/command_line_install.cpp

@@ -103,13 +103,13 @@ FolderRefusal CheckCustomFolder(InstallWay way, const char* converted, TextConve
         // The characters first: nothing is made for a name that is refused.
         if (HasIllegalCharacter(installDir)) return FolderRefusal::IllegalCharacter;
         if (!HasDriveForm(installDir) || !InstallFolderAccepted(installDir, installManifest) ||
-            !seams.createFolderChain() || !installDir[0]) {
+            seams.protectedFolder() || !seams.createFolderChain() || !installDir[0]) {
             return FolderRefusal::NoFolder;
         }
     } else {
         // The folder chain first: its folders stay when the characters are refused after it.
         if (!HasDriveForm(installDir) || !InstallFolderAccepted(installDir, installManifest) ||
-            !seams.createFolderChain()) {
+            seams.protectedFolder() || !seams.createFolderChain()) {
             return FolderRefusal::NoFolder;
         }
         if (HasIllegalCharacter(installDir)) return FolderRefusal::IllegalCharacter;

@@ -67,6 +67,7 @@ enum class FolderRefusal { None, Declined, IllegalCharacter, NoFolder, DiskFull 
 struct FolderCheckSeams {
     std::function<bool()> pathExists;         // the text names an existing file or folder
     std::function<bool()> confirmOverwrite;   // the existing-folder question; true for its first button
+    std::function<bool()> protectedFolder;    // installDir is a drive root or a system folder itself
     std::function<bool()> createFolderChain;  // every folder in front of the text's last part
     std::function<float()> freeMB;            // free space of the text's drive
 };

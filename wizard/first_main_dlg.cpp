@@ -9,6 +9,7 @@
 #include "engine/install_folder_rules.h"
 #include "engine/registry_registration.h"
 #include "engine/running_client.h"
+#include "engine/system_folders.h"
 #include "platform/code_page.h"
 #include "ui/skin_style.h"
 #include "wizard/free_space.h"
@@ -193,7 +194,7 @@ void FirstMainDlg::StartExpressInstall() {
         agreement.State() != 0, installManifest.installDir[0] == '\0',
         [&] {
             return converted && InstallFolderAccepted(installManifest.installDir, installManifest) &&
-                   CreateParentFolders(folder);
+                   !IsProtectedInstallFolder(installManifest.installDir) && CreateParentFolders(folder);
         },
         [&] { return GetFreeSpaceMB(folder); });
     switch (refusal) {

@@ -9,6 +9,7 @@
 
 #include "engine/file_primitives.h"
 #include "engine/running_client.h"
+#include "engine/system_folders.h"
 #include "manifest/install_manifest.h"
 #include "platform/app_module.h"
 #include "platform/code_page.h"
@@ -248,6 +249,7 @@ void SecondMainDlg::StartInstall(InstallWay way) {
     const FolderCheckSeams seams = {
         [path] { return PathExists(path); },
         [] { return ShowWizardMessage(Wide(kOverwriteQuestion), kYesNoMode) == IDYES; },
+        [] { return IsProtectedInstallFolder(installManifest.installDir); },
         [path] { return CreateParentFolders(path); },
         [path] { return GetFreeSpaceMB(path); },
     };

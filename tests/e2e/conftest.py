@@ -68,23 +68,24 @@ class Wine:
         assert windows_path[:3].upper() == "C:\\"
         return self.drive_c.joinpath(*[p for p in windows_path[3:].split("\\") if p])
 
-    def run(self, program, *args, timeout=RUN_TIMEOUT, **extra_env):
+    def run(self, program, *args, timeout=RUN_TIMEOUT, cwd=None, **extra_env):
         """Runs a Windows program; its output goes through files, not pipes, because
-        Wine's own background processes inherit the pipes and would hold them open."""
+        Wine's own background processes inherit the pipes and would hold them open.
+        cwd (a Unix folder) gives it the current folder Wine maps that folder to."""
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
             done = subprocess.run(["wine", str(program), *args], env=self.env(**extra_env), timeout=timeout,
-                                  stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+                                  stdin=subprocess.DEVNULL, stdout=out, stderr=err, cwd=cwd)
             out.seek(0)
             err.seek(0)
             return subprocess.CompletedProcess(done.args, done.returncode, out.read(), err.read())
 
-    def install(self, *args, **extra_env):
+    def install(self, *args, cwd=None, **extra_env):
         """Runs installer.exe with the given arguments; returns its exit code as
         a Windows program that starts it (an updater) reads it."""
-        return self.exit_code(INSTALLER, *args, **extra_env)
+        return self.exit_code(INSTALLER, *args, cwd=cwd, **extra_env)
 
-    def exit_code(self, program, *args, **extra_env):
-        result = self.run(PROBE, "run", self.windows_path(program), *args, **extra_env)
+    def exit_code(self, program, *args, cwd=None, **extra_env):
+        result = self.run(PROBE, "run", self.windows_path(program), *args, cwd=cwd, **extra_env)
         return int(result.stdout.decode().split()[-1])
 
     def sample_lines(self):

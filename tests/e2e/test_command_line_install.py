@@ -1,11 +1,13 @@
 """The command-line install: forms, folders, payload bytes, stale files and
 the post-install command, seen from outside the installer."""
+import getpass
 import os
+import pathlib
 import shutil
 
 import pytest
 
-from conftest import payload_table
+from conftest import PROBE, UNINSTALL_ENTRY, payload_table
 
 FIRST_INSTALL = "VersionCollect.exe 89226557_2014/3.8450.21830/0 install"
 REINSTALL = "VersionCollect.exe 89226557_2014/3.8450.21830/1 install"
@@ -191,3 +193,137 @@ def test_unusable_folders_are_refused_and_logged(any_locale_wine, folder, error)
     assert not wine.unix_path(REFUSED).exists()
     assert wine.payload_program_lines() == []  # the start event is reported before the folder is read
     assert wine.install_log().endswith(b"   %d\r\n" % error)
+
+
+# The stale-file list would empty these folders and delete these files in an
+# install folder; each test puts one file into each and sees that it stays.
+SENTINELS = ["config/sentinel.txt", "data/sentinel.txt", "log/sentinel.txt", "tmp/sentinel.txt",
+             "skin/sentinel.txt", "gamelogo/sentinel.txt", "ver", "special.txt"]
+
+
+class Sentinels:
+    """Files planted in a folder that must survive an install refused there;
+    removed afterwards with the folders they needed, and nothing else."""
+
+    def __init__(self, folder, client=None):
+        self.folder = folder
+        self.planted = []
+        self.made = []
+        for name in SENTINELS + (["kelvor.exe"] if client else []):
+            path = folder.joinpath(*name.split("/"))
+            if path.exists():
+                continue  # not ours to replace or remove
+            if not path.parent.exists():
+                path.parent.mkdir()
+                self.made.append(path.parent)
+            path.write_bytes(client.read_bytes() if name == "kelvor.exe" else b"keep " + name.encode())
+            self.planted.append(path)
+        self.listing = self.names()
+
+    def names(self):
+        """The folder's names and those of the sentinels' folders."""
+        names = {p.name for p in self.folder.iterdir()}
+        for made in {p.parent for p in self.planted if p.parent != self.folder}:
+            names |= {f"{made.name}/{p.name}" for p in made.iterdir()} if made.is_dir() else set()
+        return names
+
+    def assert_untouched(self):
+        for path in self.planted:
+            expected = b"keep " + path.relative_to(self.folder).as_posix().encode()
+            assert path.name == "kelvor.exe" or path.read_bytes() == expected, path
+            assert path.exists(), path
+        assert self.names() == self.listing  # nothing written either
+
+    def remove(self):
+        for path in self.planted:
+            path.unlink(missing_ok=True)
+        for folder in reversed(self.made):
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+@pytest.fixture
+def other_drive(wine_prefix, tmp_path):
+    """A drive letter of the test prefix mapped to a fresh Unix folder: (letter, that folder)."""
+    devices = pathlib.Path(wine_prefix) / "dosdevices"
+    letter = next(c for c in "defghijklmnopqrstuvwxy" if not os.path.lexists(devices / f"{c}:"))
+    root = tmp_path / "drive"
+    root.mkdir()
+    (devices / f"{letter}:").symlink_to(root)
+    yield letter.upper(), root
+    (devices / f"{letter}:").unlink()
+
+
+def profile_folder(wine):
+    """The user's profile folder as Wine names it: C:\\users\\<the Unix user>."""
+    return "C:\\users\\" + getpass.getuser()
+
+
+# Forms of a drive root and the system folders themselves; {drive} is a second drive.
+REFUSED_FOLDERS = [
+    ("C:\\", "C:\\"), ("C:", "C:\\"), ("\\", "C:\\"), ("C:/", "C:\\"), ("c:\\\\", "C:\\"),
+    ("C:\\kelvor\\..", "C:\\"), ("C:\\windows\\..\\", "C:\\"), ("{drive}:\\", None),
+    ("C:\\windows", "C:\\windows"), ("c:\\WINDOWS\\system32\\", "C:\\windows\\system32"),
+    ("C:\\Program Files", "C:\\Program Files"), ("C:\\program files (x86)\\", "C:\\Program Files (x86)"),
+    ("C:\\ProgramData", "C:\\ProgramData"), ("C:\\users", "C:\\users"), ("{profile}", "{profile}"),
+]
+
+
+@pytest.mark.parametrize("folder, target", REFUSED_FOLDERS,
+                         ids=["root", "bare-drive", "current-root", "slash", "doubled", "dot-dot", "up-from-windows",
+                              "other-drive", "windows", "system", "program-files", "program-files-x86",
+                              "program-data", "users", "profile"])
+@pytest.mark.parametrize("form", ["A", "C"])
+def test_drive_roots_and_system_folders_are_refused_and_logged(wine, other_drive, folder, target, form):
+    letter, drive_root = other_drive
+    folder = folder.format(drive=letter, profile=profile_folder(wine))
+    unix_target = drive_root if target is None else wine.unix_path(target.format(profile=profile_folder(wine)))
+    assert unix_target.is_dir()
+    sample_client = next(source for _, name, source in payload_table() if name == "kelvor.exe")
+    sentinels = Sentinels(unix_target, client=sample_client)
+    wine.clear_install_log()
+    try:
+        # The current folder is C:\ so that "\\" and "C:" name C:\ as well.
+        args = ["/s", "x", folder, "1", "1"] if form == "A" else ["/s", "x", folder]
+        assert wine.install(*args, cwd=wine.drive_c, KELVOR_SAMPLE_CLIENT_LIFETIME_MS="1") == 2
+        sentinels.assert_untouched()
+        # One line with the folder in its native form and "access denied".
+        assert wine.install_log() == folder.replace("/", "\\").encode() + b"   5\r\n"
+        # Nothing ran from the folder: no post-install command, and no client, though one is there.
+        assert wine.payload_program_lines() == []
+        assert [line.split(" ", 1)[1] for line in wine.reporter_lines()] == [START_EVENT]
+    finally:
+        sentinels.remove()
+
+
+@pytest.mark.parametrize("folder", ["kelvor", ".\\kelvor", "..\\work\\kelvor", "\\work\\kelvor", "kelvor\\"])
+def test_a_relative_folder_installs_whole_into_one_folder_below_the_current_one(wine, other_drive, folder):
+    letter, drive_root = other_drive
+    work = drive_root / "work"
+    installed = work / "kelvor"
+    # An earlier install's stale folder: removing it is the install's first deletion.
+    (installed / "tmp").mkdir(parents=True)
+    (installed / "tmp" / "old.txt").write_bytes(b"stale")
+    elsewhere = [wine.unix_path(p) for p in ("C:\\kelvor", "C:\\work", "C:\\windows\\kelvor")]
+    for path in elsewhere:
+        shutil.rmtree(path, ignore_errors=True)
+    try:
+        assert wine.install("/s", "x", folder, cwd=work) == 2
+        assert_payload(installed)  # the stale file is gone, every payload file is here
+        assert not any(path.exists() for path in elsewhere)
+        assert wine.program_lines("VersionCollect.exe") == [FIRST_INSTALL]
+        location = wine.run(PROBE, "reg32", UNINSTALL_ENTRY, "InstallLocation").stdout.decode().splitlines()[-1]
+        assert location == f"{letter}:\\work\\kelvor"
+    finally:
+        for path in elsewhere:
+            shutil.rmtree(path, ignore_errors=True)
+
+
+@pytest.mark.parametrize("length", [215, 223])
+def test_every_accepted_folder_runs_its_post_install_command(wine, fresh_folder, length):
+    # 223 bytes is the longest folder that leaves room for every payload path;
+    # its command line is longer than the 260 units of a path.
+    folder = fresh_folder + "\\" + "p" * (length - len(fresh_folder) - 1)
+    assert len(folder.encode()) == length
+    assert wine.install("/s", "x", folder) == 2
+    assert_payload(wine.unix_path(folder))
+    assert wine.program_lines("VersionCollect.exe") == [FIRST_INSTALL]

@@ -14,7 +14,7 @@ import time
 import pytest
 from PIL import Image
 
-from test_command_line_install import assert_payload
+from test_command_line_install import Sentinels, assert_payload
 from test_install_records import DESKTOP_LINK, GROUP, PINNED_LINK, QUICK_LINK, reg_value, shortcut
 from test_wizard import (CANCEL_EVENT, CLIENT_QUESTION, DEFAULT_FOLDER, PEER, SAMPLE_CLIENT, SKIN, START_EVENT, Run,
                          answer,
@@ -332,6 +332,30 @@ def test_refused_folders_leave_the_page_as_it_was(wizard, typed_folder):
     assert [p.name for p in existing.iterdir()] == ["sub"]
     assert events(wine) == [START_EVENT]
     assert quit_from_custom_page(wine, installer, page) == 0
+
+
+def test_drive_roots_and_system_folders_are_refused_before_anything_is_made(wizard):
+    wine = wizard
+    installer, _, page = open_custom_page(wine)
+    sentinels = Sentinels(wine.unix_path("C:\\"))
+    try:
+        # Each exists, so the overwrite question comes first; the Enter key keeps the "\\" of "C:\\".
+        for way, text in (("enter", "C:\\"), ("button", "C:\\windows"), ("enter", "c:\\program files (x86)\\"),
+                          ("button", "C:\\users\\..")):
+            type_folder(wine, page, text)
+            if way == "button":
+                click_in(wine, INSTALL, page[:2])
+            else:
+                press_enter(wine, page)
+            answer(wine, 1, OVERWRITE)
+            answer(wine, 1, NO_FOLDER)
+            time.sleep(0.5)
+            assert custom_state(wine).startswith("custom visible=1 iconic=0 alpha=255"), text
+        sentinels.assert_untouched()
+        assert events(wine) == [START_EVENT]
+        assert quit_from_custom_page(wine, installer, page) == 0
+    finally:
+        sentinels.remove()
 
 
 def test_back_brings_the_welcome_page_with_its_own_folder_to_where_the_custom_page_stood(wizard, typed_folder):

@@ -228,3 +228,19 @@ def test_version_resource_carries_the_version_the_installer_reports(program, des
     assert strings["ProductName"] == PRODUCT
     assert (strings["FileDescription"], strings["OriginalFilename"]) == (description, file_name)
     assert strings["CompanyName"] and strings["LegalCopyright"]
+
+
+@pytest.mark.parametrize("name", [".", ".."], ids=["dot", "dot-dot"])
+def test_a_dot_name_field_deletes_no_desktop_file(wine, fresh_folder, name):
+    # The name is checked before ".lnk" is appended: "..lnk" and "...lnk" are
+    # bare file names, but "." and ".." name no shortcut.
+    folder = wine.unix_path(fresh_folder)
+    folder.mkdir(parents=True)
+    (folder / "unins000.dat").write_bytes(inno_head(name))
+    victim = wine.unix_path(DESKTOP) / (name + ".lnk")
+    victim.write_bytes(b"stay")
+    try:
+        assert wine.install("/s", "x", fresh_folder) == 2
+        assert victim.read_bytes() == b"stay"
+    finally:
+        victim.unlink(missing_ok=True)

@@ -5,6 +5,7 @@ programs do. Judged by exit codes, files, registry values, the sample
 programs' log and the pixels on the screen."""
 import os
 import pathlib
+import shutil
 import subprocess
 import tempfile
 import time
@@ -13,7 +14,7 @@ import pytest
 from PIL import Image, ImageDraw, ImageFont
 
 from conftest import BUILD_DIR, INSTALLER, PROBE, SOURCE_DIR
-from test_command_line_install import assert_payload
+from test_command_line_install import Sentinels, assert_payload
 
 PEER = BUILD_DIR / "tests" / "e2e" / "wizard_peer.exe"
 URL_OPENER = BUILD_DIR / "tests" / "e2e" / "url_opener.exe"
@@ -657,3 +658,22 @@ def test_quit_question_and_message_box_show_their_panel_buttons_and_text(wizard)
     check_dialog_picture_and_close_it(wine, "message", rect, buttons, [(230, (114, 100, 186, 126))], (30, 25, 270, 90),
                                       300)
     assert quit_wizard(wine, installer, page, controls) == 0
+
+
+@pytest.mark.parametrize("location", ["C:\\", "c:"], ids=["root", "bare-drive"])
+def test_an_earlier_install_in_a_drive_root_is_not_proposed_again(wizard, install_location, location):
+    wine = wizard
+    install_location(location)
+    default = wine.unix_path(DEFAULT_FOLDER)
+    shutil.rmtree(default, ignore_errors=True)
+    sentinels = Sentinels(wine.unix_path("C:\\"))
+    try:
+        installer, page, controls = start_wizard(wine)
+        # The default folder is proposed instead: the express install goes there.
+        click_control(wine, page, controls, "PngButton")
+        assert installer.exit_code(timeout=180) == 0
+        assert_payload(default)
+        sentinels.assert_untouched()
+    finally:
+        sentinels.remove()
+        shutil.rmtree(default, ignore_errors=True)

@@ -38,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const FolderCheckSeams seams = {
         [&] { ++asked; return (flags & 8) != 0; },
         [&] { ++asked; return (flags & 16) != 0; },
+        [&] { ++asked; return (flags & 128) != 0; },
         [&] { ++asked; return (flags & 32) != 0; },
         [&] { ++asked; return flags & 64 ? 22.0f : 21.9f; },
     };

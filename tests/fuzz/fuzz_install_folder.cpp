@@ -2,6 +2,7 @@
 // worker's trim and separator forms, path joining, commands, and the
 // default-folder template.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -34,10 +35,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int i = 0; i < installManifest.payloadFiles.count; ++i) {
             JoinInstallPath(path, folder, installManifest.payloadFiles.entries[i], false);
         }
-        char command[2 * kPathSize];
-        BuildFolderCommand(command, sizeof command, folder, installManifest.firstInstallCommands.entries[0]);
+        // Every command of an accepted folder fits.
+        char command[kFolderCommandSize];
+        if (!BuildFolderCommand(command, sizeof command, folder, installManifest.firstInstallCommands.entries[0]))
+            abort();
     }
     RestoreNativeSeparators(folder);
+
+    // The bytes as UTF-16 units, pairs of them: any text, compared against a list and against none.
+    std::u16string wide;
+    for (size_t k = 0; k + 1 < size; k += 2) wide += static_cast<char16_t>(data[k] | data[k + 1] << 8);
+    const bool anyRoot = IsProtectedFolder(wide, {});
+    if (anyRoot && !IsProtectedFolder(wide, {u"C:\\Windows", u"\\\\server\\share\\x"})) abort();
+    IsRelativeFolder(wide);
 
     fuzzText.assign(reinterpret_cast<const char*>(data), size);
     fuzzText = fuzzText.substr(0, fuzzText.find('\0'));

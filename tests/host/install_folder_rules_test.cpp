@@ -90,3 +90,71 @@ TEST(AcceptsOnlyFoldersThatLeaveRoomForEveryEntry) {
     CHECK(!FolderFitsEveryEntry(folder.c_str(), installManifest));
     CHECK(IsBlankFolder("") && IsBlankFolder("   ") && !IsBlankFolder(" a"));
 }
+
+TEST(EveryPostInstallCommandOfAnAcceptedFolderFits) {
+    // The longest folder the install takes, in its working form with its "/".
+    const std::string longest = "D:\\" + std::string(220, 'x');
+    CHECK(InstallFolderAccepted(longest.c_str(), installManifest));
+    const std::string working = "D:/" + std::string(220, 'x') + "/";
+    char command[kFolderCommandSize];
+    for (const auto* list : {&installManifest.firstInstallCommands, &installManifest.reinstallCommands}) {
+        for (int i = 0; i < list->count; ++i)
+            CHECK(BuildFolderCommand(command, sizeof command, working.c_str(), list->entries[i]));
+    }
+    // Any folder with any entry, each as long as a path can be, still fits.
+    const std::string folder(kPathSize - 1, 'f');
+    const std::string entry = std::string(kPathSize - 10, 'p') + " argument";
+    CHECK(BuildFolderCommand(command, sizeof command, folder.c_str(), entry.c_str()));
+    CHECK(BuildFolderCommand(command, sizeof command, folder.c_str(), std::string(kPathSize - 1, 'p').c_str()));
+}
+
+TEST(DriveRootsAndSystemFoldersAreNeverInstallFolders) {
+    // As Windows names them on a 64-bit machine, with a profile whose name has no code page 936 form.
+    const SystemFolderList system = {
+        u"C:\\Windows", u"C:\\Windows\\system32", u"C:\\Program Files", u"C:\\Program Files (x86)",
+        u"C:\\ProgramData", u"C:\\Users", u"C:\\Users\\张三", u"D:\\Users\\Zoë", u"E:\\乗",
+    };
+    struct Case { int line; const char16_t* folder; bool refused; };
+    const Case cases[] = {
+        // Drive roots and bare drives, in any spelling.
+        {__LINE__, u"C:\\", true}, {__LINE__, u"C:", true}, {__LINE__, u"c:", true}, {__LINE__, u"D:\\", true},
+        {__LINE__, u"C:/", true}, {__LINE__, u"C:\\\\", true}, {__LINE__, u"C://", true}, {__LINE__, u"C:\\.", true},
+        {__LINE__, u"C:\\kelvor\\..", true}, {__LINE__, u"C:\\kelvor\\..\\", true}, {__LINE__, u"C:\\..", true},
+        {__LINE__, u"C:.", true}, {__LINE__, u"\\", true}, {__LINE__, u"/", true}, {__LINE__, u"\\\\", true},
+        {__LINE__, u"\\\\server\\share\\", true}, {__LINE__, u"\\\\server\\share", true},
+        {__LINE__, u"//server/share/", true}, {__LINE__, u"\\\\server", true}, {__LINE__, u"\\\\server\\\\share", true},
+        {__LINE__, u"\\\\?\\C:\\", true}, {__LINE__, u"\\\\.\\D:", true}, {__LINE__, u"\\\\?\\UNC\\server\\share", true},
+        // The system folders themselves, in any case and with any separators.
+        {__LINE__, u"C:\\Windows", true}, {__LINE__, u"c:\\WINDOWS\\", true}, {__LINE__, u"C:/windows//", true},
+        {__LINE__, u"C:\\Windows\\System32", true}, {__LINE__, u"C:\\Program Files", true},
+        {__LINE__, u"C:\\program files (x86)\\", true}, {__LINE__, u"C:\\ProgramData", true},
+        {__LINE__, u"C:\\Users", true}, {__LINE__, u"C:\\Users\\张三", true}, {__LINE__, u"c:\\users\\张三\\", true},
+        {__LINE__, u"D:\\USERS\\Zoë", true}, {__LINE__, u"\\\\?\\C:\\Windows", true}, {__LINE__, u"E:\\乗\\", true},
+        {__LINE__, u"C:\\Windows.", true}, {__LINE__, u"C:\\Windows \\", true},  // Windows drops trailing dots and blanks
+        {__LINE__, u"C:\\kelvor\\..\\Windows", true}, {__LINE__, u"C:\\.\\Program Files", true},
+        // Below them or beside them.
+        {__LINE__, u"C:\\Program Files\\kelvor", false}, {__LINE__, u"C:\\Program Files (x86)\\kelvor", false},
+        {__LINE__, u"C:\\Users\\张三\\kelvor", false}, {__LINE__, u"C:\\Windows\\kelvor", false},
+        {__LINE__, u"C:\\kelvor", false}, {__LINE__, u"D:\\Windows", false}, {__LINE__, u"C:\\Windows2", false},
+        {__LINE__, u"C:\\Program", false}, {__LINE__, u"\\\\server\\share\\kelvor", false},
+        {__LINE__, u"C:\\乗", false}, {__LINE__, u"D:\\Users\\ZOË", false},  // only ASCII letters are folded here
+        // Relative folders are judged once they are made absolute.
+        {__LINE__, u"kelvor", false}, {__LINE__, u".", false}, {__LINE__, u"\\kelvor", false},
+        {__LINE__, u"C:kelvor", false},
+    };
+    for (const Case& c : cases) CHECK_AT(c.line, IsProtectedFolder(c.folder, system) == c.refused);
+    // The roots need no list.
+    CHECK(IsProtectedFolder(u"C:\\", {}) && !IsProtectedFolder(u"C:\\Windows", {}));
+}
+
+TEST(OnlyFoldersWithoutADriveOrShareAreRelative) {
+    struct Case { int line; const char16_t* folder; bool relative; };
+    const Case cases[] = {
+        {__LINE__, u"kelvor", true},      {__LINE__, u".\\kelvor", true},  {__LINE__, u"..\\kelvor", true},
+        {__LINE__, u"\\kelvor", true},    {__LINE__, u"C:kelvor", true},   {__LINE__, u"C:", true},
+        {__LINE__, u"游戏", true},        {__LINE__, u"", true},
+        {__LINE__, u"C:\\kelvor", false}, {__LINE__, u"c:/kelvor", false}, {__LINE__, u"C:\\", false},
+        {__LINE__, u"\\\\server\\share", false}, {__LINE__, u"//server/share", false},
+    };
+    for (const Case& c : cases) CHECK_AT(c.line, IsRelativeFolder(c.folder) == c.relative);
+}

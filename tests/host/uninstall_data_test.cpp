@@ -73,6 +73,17 @@ TEST(OnlyBareFileNamesAreDeleted) {
     for (const Case& c : cases) CHECK_AT(c.line, IsPlainFileName(c.name) == c.plain);
 }
 
+TEST(TheNameFieldIsCheckedBeforeLnkIsAppended) {
+    struct Case { int line; const char16_t* name; const char16_t* file; };
+    const Case cases[] = {
+        {__LINE__, u"\u51ef\u6c83", u"\u51ef\u6c83.lnk"}, {__LINE__, u"x", u"x.lnk"},
+        {__LINE__, u"..", u""},  // would be "...lnk", a bare name, if checked after
+        {__LINE__, u".", u""},   {__LINE__, u"", u""},  {__LINE__, u"..\\x", u""},
+        {__LINE__, u"a/b", u""}, {__LINE__, u"C:x", u""}, {__LINE__, u"...", u"....lnk"},
+    };
+    for (const Case& c : cases) CHECK_AT(c.line, ShortcutFileOfName(c.name) == c.file);
+}
+
 TEST(RecognisesInnoLogsByTheirFirstFourCharacters) {
     CHECK(IsInnoIdentification(u"Inno Setup Uninstall Log (b)"));
     CHECK(IsInnoIdentification(u"Inno"));

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/install_folder_rules.h"
 #include "tests/check.h"
 #include "wizard/custom_page_rules.h"
 
@@ -12,10 +13,18 @@ constexpr InstallWay kButton = InstallWay::Button;
 constexpr InstallWay kEnter = InstallWay::EnterKey;
 constexpr TextConversion kExact = TextConversion::Exact;
 
+// Byte by byte: enough for the rule's ASCII roots and system folder.
+std::u16string Widened(const char* text) {
+    std::u16string wide;
+    for (const char* p = text; *p; ++p) wide += static_cast<char16_t>(static_cast<unsigned char>(*p));
+    return wide;
+}
+
 // Records what the check asked, in order, and answers from the row.
 struct World {
     bool exists = false;
     bool overwrite = true;
+    const char* installDir = nullptr;  // the folder as the check stored it
     bool chainMade = true;
     float freeMB = 100.0f;
     std::string asked;
@@ -23,6 +32,7 @@ struct World {
     FolderCheckSeams Seams() {
         return {[this] { asked += "exists "; return exists; },
                 [this] { asked += "ask "; return overwrite; },
+                [this] { asked += "protected "; return IsProtectedFolder(Widened(installDir), {u"C:\\Windows"}); },
                 [this] { asked += "chain "; return chainMade; },
                 [this] { asked += "free "; return freeMB; }};
     }
@@ -59,48 +69,56 @@ TEST(BothWaysCheckInTheirOwnOrderAndStoreTheConvertedFolder) {
     const Case cases[] = {
         // A folder the install would refuse for its length is refused here, before anything is made.
         {__LINE__, kButton, longest.c_str(), kExact, false, true, true, 100, R::None, longest.c_str(),
-         "exists chain free "},
+         "exists protected chain free "},
         {__LINE__, kButton, tooLong.c_str(), kExact, false, true, true, 100, R::NoFolder, tooLong.c_str(), "exists "},
         {__LINE__, kEnter, tooLong.c_str(), kExact, false, true, true, 100, R::NoFolder, tooLong.c_str(), "exists "},
         // C:\ loses its "\" to the install button and so has no drive form; the Enter key keeps it.
         {__LINE__, kButton, "C:\\", kExact, true, true, true, 100, R::NoFolder, "C:", "exists ask "},
-        {__LINE__, kEnter, "C:\\", kExact, true, true, true, 100, R::None, "C:\\", "exists ask chain free "},
+        {__LINE__, kEnter, "C:\\", kExact, true, true, true, 100, R::NoFolder, "C:\\", "exists ask protected "},
+        // A drive root or a system folder itself is refused before any folder is made; a folder below is fine.
+        {__LINE__, kEnter, "D:\\", kExact, false, true, true, 100, R::NoFolder, "D:\\", "exists protected "},
+        {__LINE__, kEnter, "c:\\windows\\", kExact, true, true, true, 100, R::NoFolder, "c:\\windows",
+         "exists ask protected "},
+        {__LINE__, kButton, "C:\\Windows\\", kExact, true, true, true, 100, R::NoFolder, "C:\\Windows",
+         "exists ask protected "},
+        {__LINE__, kButton, "C:\\Windows\\kelvor", kExact, false, true, true, 100, R::None, "C:\\Windows\\kelvor",
+         "exists protected chain free "},
         {__LINE__, kButton, "D:\\Games\\kelvor\\", kExact, false, true, true, 100, R::None, "D:\\Games\\kelvor",
-         "exists chain free "},
+         "exists protected chain free "},
         {__LINE__, kEnter, "D:\\Games\\kelvor\\", kExact, false, true, true, 100, R::None, "D:\\Games\\kelvor",
-         "exists chain free "},
+         "exists protected chain free "},
         // The install button refuses the characters before it makes anything; the Enter key after the chain.
         {__LINE__, kButton, "D:\\Games\\a*b", kExact, false, true, true, 100, R::IllegalCharacter, "D:\\Games\\a*b",
          "exists "},
         {__LINE__, kEnter, "D:\\Games\\a*b", kExact, false, true, true, 100, R::IllegalCharacter, "D:\\Games\\a*b",
-         "exists chain "},
+         "exists protected chain "},
         {__LINE__, kButton, "D:\\a:b", kExact, false, true, true, 100, R::IllegalCharacter, "D:\\a:b", "exists "},
         {__LINE__, kButton, "D:\\\"x\"", kExact, false, true, true, 100, R::IllegalCharacter, "D:\\\"x\"", "exists "},
         // An existing folder is asked about first, by both ways; the second answer stops there.
         {__LINE__, kButton, "D:\\Games\\a*b", kExact, true, false, true, 100, R::Declined, "D:\\Games\\a*b",
          "exists ask "},
         {__LINE__, kEnter, "Q", kExact, true, false, true, 100, R::Declined, "Q", "exists ask "},
-        {__LINE__, kButton, "D:\\old", kExact, true, true, true, 100, R::None, "D:\\old", "exists ask chain free "},
+        {__LINE__, kButton, "D:\\old", kExact, true, true, true, 100, R::None, "D:\\old", "exists ask protected chain free "},
         // Exactly 22 MiB is enough; a little less is not.
-        {__LINE__, kButton, "D:\\k", kExact, false, true, true, 22.0f, R::None, "D:\\k", "exists chain free "},
-        {__LINE__, kEnter, "D:\\k", kExact, false, true, true, 22.0f, R::None, "D:\\k", "exists chain free "},
-        {__LINE__, kButton, "D:\\k", kExact, false, true, true, 21.99f, R::DiskFull, "D:\\k", "exists chain free "},
-        {__LINE__, kEnter, "D:\\k", kExact, false, true, true, 0.0f, R::DiskFull, "D:\\k", "exists chain free "},
+        {__LINE__, kButton, "D:\\k", kExact, false, true, true, 22.0f, R::None, "D:\\k", "exists protected chain free "},
+        {__LINE__, kEnter, "D:\\k", kExact, false, true, true, 22.0f, R::None, "D:\\k", "exists protected chain free "},
+        {__LINE__, kButton, "D:\\k", kExact, false, true, true, 21.99f, R::DiskFull, "D:\\k", "exists protected chain free "},
+        {__LINE__, kEnter, "D:\\k", kExact, false, true, true, 0.0f, R::DiskFull, "D:\\k", "exists protected chain free "},
         // A folder chain that cannot be made, no drive form, an empty text.
-        {__LINE__, kButton, "Q:\\k", kExact, false, true, false, 100, R::NoFolder, "Q:\\k", "exists chain "},
-        {__LINE__, kEnter, "Q:\\k", kExact, false, true, false, 100, R::NoFolder, "Q:\\k", "exists chain "},
+        {__LINE__, kButton, "Q:\\k", kExact, false, true, false, 100, R::NoFolder, "Q:\\k", "exists protected chain "},
+        {__LINE__, kEnter, "Q:\\k", kExact, false, true, false, 100, R::NoFolder, "Q:\\k", "exists protected chain "},
         {__LINE__, kButton, "\\\\server\\share", kExact, false, true, true, 100, R::NoFolder, "\\\\server\\share",
          "exists "},
         {__LINE__, kButton, "", kExact, false, true, true, 100, R::NoFolder, "", "exists "},
         {__LINE__, kEnter, "", kExact, false, true, true, 100, R::NoFolder, "", "exists "},
         // A "|" or "\" that is the second byte of a character belongs to the name.
         {__LINE__, kButton, "D:\\游戏\\亅", kExact, false, true, true, 100, R::None, "D:\\游戏\\亅",
-         "exists chain free "},
+         "exists protected chain free "},
         {__LINE__, kEnter, "D:\\游戏\\亅", kExact, false, true, true, 100, R::None, "D:\\游戏\\亅",
-         "exists chain free "},
-        {__LINE__, kEnter, "D:\\乗", kExact, false, true, true, 100, R::None, "D:\\乗", "exists chain free "},
-        {__LINE__, kButton, "D:\\乗", kExact, false, true, true, 100, R::None, "D:\\乗", "exists chain free "},
-        {__LINE__, kEnter, "D:\\乗\\", kExact, false, true, true, 100, R::None, "D:\\乗", "exists chain free "},
+         "exists protected chain free "},
+        {__LINE__, kEnter, "D:\\乗", kExact, false, true, true, 100, R::None, "D:\\乗", "exists protected chain free "},
+        {__LINE__, kButton, "D:\\乗", kExact, false, true, true, 100, R::None, "D:\\乗", "exists protected chain free "},
+        {__LINE__, kEnter, "D:\\乗\\", kExact, false, true, true, 100, R::None, "D:\\乗", "exists protected chain free "},
         // No exact form: refused before anything is asked or made; installDir keeps what it held.
         {__LINE__, kButton, "", TextConversion::TooLong, true, true, true, 100, R::NoFolder, "C:\\stored\\before", ""},
         {__LINE__, kEnter, "", TextConversion::TooLong, true, true, true, 100, R::NoFolder, "C:\\stored\\before", ""},
@@ -116,6 +134,7 @@ TEST(BothWaysCheckInTheirOwnOrderAndStoreTheConvertedFolder) {
         world.chainMade = c.chainMade;
         world.freeMB = c.freeMB;
         InstallDir installDir;
+        world.installDir = installDir.bytes;
         const FolderRefusal refusal = CheckCustomFolder(c.way, c.text, c.conversion, installDir.bytes, world.Seams());
         CHECK_AT(c.line, refusal == c.refusal);
         CHECK_AT(c.line, std::string(installDir.bytes) == c.stored);
