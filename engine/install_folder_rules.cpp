@@ -13,69 +13,67 @@ bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' &
 
 // A folder as Windows resolves it, for comparison only: its root ("C:",
 // "\\SERVER\SHARE", "\" for the current drive, empty for a relative folder)
-// and its names, ASCII letters in upper case.
+// and then "\" and each of its names, ASCII letters in upper case. Plain text
+// rather than lists of names: the installer carries every byte of this code.
 struct ComparableFolder {
-    std::u16string root;
-    std::vector<std::u16string> names;
+    std::u16string text;
+    size_t rootLength = 0;
+    bool HasNames() const { return text.size() > rootLength; }
 };
-
-std::vector<std::u16string> SplitParts(const std::u16string& folder) {
-    std::vector<std::u16string> parts(1);
-    for (char16_t c : folder) {
-        if (IsSeparator(c)) {
-            parts.emplace_back();
-            continue;
-        }
-        parts.back() += (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c;
-    }
-    return parts;
-}
 
 // "." stays where it is, ".." goes up but never above the root; a name loses
 // its trailing dots and blanks, and a name left empty is no name.
-void ApplyName(std::vector<std::u16string>& names, const std::u16string& part) {
-    if (part == u".") return;
-    if (part == u"..") {
-        if (!names.empty()) names.pop_back();
+void ApplyName(ComparableFolder& folder, std::u16string name) {
+    if (name == u".") return;
+    if (name == u"..") {
+        if (folder.HasNames()) folder.text.erase(folder.text.rfind(u'\\'));
         return;
     }
-    std::u16string name = part;
     while (!name.empty() && (name.back() == u'.' || name.back() == u' ')) name.pop_back();
-    if (!name.empty()) names.push_back(name);
+    if (!name.empty()) folder.text += u'\\' + name;
+}
+
+// The next name of text from at (separators before it skipped); at moves past it.
+std::u16string NextName(const std::u16string& text, size_t& at) {
+    while (at < text.size() && text[at] == u'\\') ++at;
+    const size_t end = std::min(text.find(u'\\', at), text.size());
+    std::u16string name = text.substr(at, end - at);
+    at = end;
+    return name;
 }
 
 ComparableFolder ToComparable(const std::u16string& folder) {
-    std::vector<std::u16string> parts = SplitParts(folder);
+    std::u16string text;
+    for (char16_t c : folder) {
+        text += IsSeparator(c) ? u'\\' : (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c;
+    }
     // "\\?\C:\x" and "\\.\C:\x" name C:\x; "\\?\UNC\server\share" names \\server\share.
-    if (parts.size() >= 3 && parts[0].empty() && parts[1].empty() && (parts[2] == u"?" || parts[2] == u".")) {
-        const bool share = parts.size() >= 4 && parts[3] == u"UNC";
-        parts.erase(parts.begin(), parts.begin() + (share ? 4 : 3));
-        if (share) parts.insert(parts.begin(), 2, std::u16string());
-        if (parts.empty()) parts.emplace_back();
+    if (text.compare(0, 4, u"\\\\?\\") == 0 || text.compare(0, 4, u"\\\\.\\") == 0) {
+        if (text.compare(4, 4, u"UNC\\") == 0) {
+            text.replace(0, 8, u"\\\\");
+        } else {
+            text.erase(0, 4);
+        }
     }
     ComparableFolder result;
-    size_t next = 0;
-    if (parts.size() >= 2 && parts[0].empty() && parts[1].empty()) {
+    size_t at = 0;
+    if (text.compare(0, 2, u"\\\\") == 0) {
         // A share: the server and the share name are part of its root.
-        result.root = u"\\\\";
-        next = 2;
-        for (int k = 0; k < 2; ++k) {
-            while (next < parts.size() && parts[next].empty()) ++next;
-            if (next < parts.size()) result.root += (k ? u"\\" : u"") + parts[next++];
-        }
-    } else if (parts[0].size() >= 2 && IsAsciiLetter(parts[0][0]) && parts[0][1] == u':') {
+        at = 2;
+        result.text = u"\\\\" + NextName(text, at);
+        const std::u16string share = NextName(text, at);
+        if (!share.empty()) result.text += u'\\' + share;
+    } else if (text.size() >= 2 && IsAsciiLetter(text[0]) && text[1] == u':') {
         // "C:" and "C:name" alike: the drive is the root, the rest a first name.
-        result.root = parts[0].substr(0, 2);
-        parts[0].erase(0, 2);
-    } else if (parts.size() >= 2 && parts[0].empty()) {
-        result.root = u"\\";  // the root of the current drive
+        result.text = text.substr(0, 2);
+        at = 2;
+        if (at < text.size() && text[at] != u'\\') text.insert(at, 1, u'\\');
+    } else if (!text.empty() && text[0] == u'\\') {
+        result.text = u"\\";  // the root of the current drive
     }
-    for (size_t k = next; k < parts.size(); ++k) ApplyName(result.names, parts[k]);
+    result.rootLength = result.text.size();
+    while (at < text.size()) ApplyName(result, NextName(text, at));
     return result;
-}
-
-bool SameFolder(const ComparableFolder& a, const ComparableFolder& b) {
-    return a.root == b.root && a.names == b.names;
 }
 
 template <int N>
@@ -183,9 +181,9 @@ bool IsProtectedFolder(const std::u16string& folder, const SystemFolderList& sys
     const ComparableFolder comparable = ToComparable(folder);
     // A root with no name below it: "C:\", "C:", "\", a share. (A relative
     // "." has no root; it is taken where Windows resolves it.)
-    if (!comparable.root.empty() && comparable.names.empty()) return true;
+    if (comparable.rootLength > 0 && !comparable.HasNames()) return true;
     for (const std::u16string& system : systemFolders) {
-        if (!system.empty() && SameFolder(comparable, ToComparable(system))) return true;
+        if (!system.empty() && comparable.text == ToComparable(system).text) return true;
     }
     return false;
 }
