@@ -61,6 +61,47 @@ def strip(frames):
     return out
 
 
+# Keyed pictures are composed on a white canvas and copied keyed on pure white
+# (RGB 255,255,255): a half-transparent edge pixel would come out as a blend
+# with white, a light fringe on the darker background around it, and an opaque
+# pure white pixel of a picture without alpha would be left out, letting the
+# background show through. So every keyed picture gets hard edges, its soft
+# edge pixels laid beforehand onto the colour of the background it sits on.
+FAINT = 16  # edge pixels below this alpha are left fully transparent
+KEY_SAFE_WHITE = (255, 255, 254)
+
+
+def settle_edges(picture, background):
+    """An RGBA picture whose every pixel is fully transparent or opaque: faint
+    pixels become transparent, the other soft ones are blended onto background
+    (a colour, or an RGB picture of the same size) and made opaque."""
+    if isinstance(background, tuple):
+        background = Image.new("RGB", picture.size, background)
+    laid = background.convert("RGBA")
+    laid.alpha_composite(picture)
+    out = picture.copy()
+    source, target, ground = picture.load(), out.load(), laid.load()
+    for y in range(picture.height):
+        for x in range(picture.width):
+            alpha = source[x, y][3]
+            if alpha < FAINT:
+                target[x, y] = (0, 0, 0, 0)
+            elif alpha < 255:
+                target[x, y] = ground[x, y][:3] + (255,)
+    return out
+
+
+def without_key_white(picture):
+    """An opaque picture in which no pixel is the colour key."""
+    out = picture.copy()
+    pixels = out.load()
+    for y in range(out.height):
+        for x in range(out.width):
+            if pixels[x, y] == (255, 255, 255):
+                pixels[x, y] = KEY_SAFE_WHITE
+    return out
+
+
 def pill_button(size, colour, caption, text_colour, text_size, radius=None):
     w, h = size
     r = radius if radius is not None else h // 2
@@ -168,10 +209,12 @@ def minimise_glyph(d, s, colour):
 
 
 def check_box_strip():
-    """208: a 13x13 box, frame 0 with a pale grey tick, frame 1 with a green tick (opaque)."""
+    """208: a 13x13 box, frame 0 with a pale grey tick, frame 1 with a green tick (opaque).
+    The pages copy it keyed on white: its rounded corners are laid on the page
+    colour, and its white inside is kept off the key."""
     frames = []
     for tick, border in [((205, 209, 213), (186, 191, 196)), (GREEN, GREEN)]:
-        big = Image.new("RGB", (13 * SCALE, 13 * SCALE), (255, 255, 255))
+        big = Image.new("RGB", (13 * SCALE, 13 * SCALE), PAGE)
         d = ImageDraw.Draw(big)
         d.rounded_rectangle((0, 0, 13 * SCALE - 1, 13 * SCALE - 1), radius=2 * SCALE, fill=(255, 255, 254),
                             outline=border, width=SCALE)
@@ -181,7 +224,7 @@ def check_box_strip():
     out = Image.new("RGB", (26, 13))
     out.paste(frames[0], (0, 0))
     out.paste(frames[1], (13, 0))
-    return out
+    return without_key_white(out)
 
 
 def link_strip():
@@ -329,8 +372,8 @@ def mascot_outline():
     return smooth_shape((69, 90), lambda d, s: mascot(d, s, -1 * s, 2 * s, (0, 0, 0, 0), (160, 164, 168, 255)))
 
 
-def setup_background():
-    """233 (JPEG): dark blue-green panel, gold "安装成功", a title line at the top left."""
+def setup_panel():
+    """The dark blue-green panel of 233 with its title line, before its texts."""
     panel = Image.new("RGB", (400, 300), TEAL_DARK)
     d = ImageDraw.Draw(panel)
     # Lighter at the top, and from y 240 down exactly the flat colour of the
@@ -339,6 +382,13 @@ def setup_background():
         t = min(y / 240, 1.0)
         d.line((0, y, 399, y), fill=(int(27 - 10 * t), int(60 - 30 * t), int(62 - 24 * t)))
     d.line((0, 31, 399, 31), fill=(40, 62, 72))
+    return panel
+
+
+def setup_background():
+    """233 (JPEG): dark blue-green panel, gold "安装成功", a title line at the top left."""
+    panel = setup_panel()
+    d = ImageDraw.Draw(panel)
     panel.paste(logo_tile(18).convert("RGB"), (10, 7), logo_tile(18))
     d.text((34, 7), "凯沃加速器", font=font(13), fill=(220, 226, 230))
     text_centre(panel, (0, 70, 400, 130), "安装成功", 40, GOLD)
@@ -367,7 +417,9 @@ def setup_close_strip():
             d.rounded_rectangle((2 * s, 2 * s, 27 * s - 1, 27 * s - 1), radius=4 * s, fill=back + (255,))
             close_glyph(d, s, cross, size=(29, 29), arm=6)
         frames.append(smooth_shape((29, 29), draw))
-    return strip(frames)
+    # The button sits at (370, 1) on the dark panel: its soft edges are laid on that piece of it.
+    under = setup_panel().crop((370, 1, 399, 30))
+    return strip([settle_edges(frame, under) for frame in frames])
 
 
 def small_logo():
@@ -380,24 +432,47 @@ def to_palette(picture):
     return picture.quantize(colors=255, method=Image.Quantize.FASTOCTREE, dither=Image.Dither.NONE)
 
 
+def to_keyed_palette(picture):
+    """A palette picture of an RGBA picture with hard edges: its opaque colours,
+    and one more palette entry, fully transparent, for the rest."""
+    opaque = Image.new("RGB", picture.size, (0, 0, 0))
+    opaque.paste(picture.convert("RGB"), (0, 0), picture.getchannel("A").point(lambda a: 255 if a else 0))
+    out = opaque.quantize(colors=255, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE)
+    palette = out.getpalette()[:255 * 3]
+    out.putpalette(palette + [0] * (256 * 3 - len(palette)))
+    transparent = 255
+    alpha = picture.getchannel("A").load()
+    pixels = out.load()
+    for y in range(picture.height):
+        for x in range(picture.width):
+            if alpha[x, y] == 0:
+                pixels[x, y] = transparent
+    out.info["transparency"] = transparent
+    return out
+
+
 def pictures():
     left, column, right, heads = progress_pieces()
+
+    def on_page(picture):  # a keyed picture on the light grey page or message panel
+        return settle_edges(picture, PAGE)
+
     return {
         201: (page_background(), "png"),
         202: (logo_with_slogan(), "png"),
-        205: (glyph_strip((30, 20), [(150, 156, 162), GREEN], close_glyph), "png"),
-        206: (green_button_strip((204, 66), "极速安装", 24, radius=8), "png"),
-        207: (glyph_strip((30, 20), [(150, 156, 162), GREEN], minimise_glyph), "png"),
+        205: (on_page(glyph_strip((30, 20), [(150, 156, 162), GREEN], close_glyph)), "png"),
+        206: (on_page(green_button_strip((204, 66), "极速安装", 24, radius=8)), "png"),
+        207: (on_page(glyph_strip((30, 20), [(150, 156, 162), GREEN], minimise_glyph)), "png"),
         208: (check_box_strip(), "png"),
-        209: (link_strip(), "png"),
+        209: (on_page(link_strip()), "png"),
         210: (input_frame(), "png"),
-        211: (grey_button_strip((76, 32), "更改路径", 13, radius=4), "png"),
-        212: (green_button_strip((144, 48), "下一步", 18, radius=6), "png"),
+        211: (on_page(grey_button_strip((76, 32), "更改路径", 13, radius=4)), "png"),
+        212: (on_page(green_button_strip((144, 48), "下一步", 18, radius=6)), "png"),
         213: (progress_track(), "png"),
-        214: (back_strip(), "png"),
+        214: (on_page(back_strip()), "png"),
         215: (dialog_panel(), "png"),
-        216: (grey_button_strip((72, 26), "取消安装", 12, radius=4), "png"),
-        217: (green_button_strip((72, 26), "继续安装", 12, radius=4), "png"),
+        216: (on_page(grey_button_strip((72, 26), "取消安装", 12, radius=4)), "png"),
+        217: (on_page(green_button_strip((72, 26), "继续安装", 12, radius=4)), "png"),
         218: (left, "png"),
         219: (column, "png"),
         220: (right, "png"),
@@ -407,14 +482,14 @@ def pictures():
         225: (finish_toast(), "png"),
         226: (mascot_banner(), "png"),
         227: (to_palette(welcome_notice()), "png"),
-        228: (green_button_strip((72, 26), "是", 13, radius=4), "png"),
-        229: (grey_button_strip((72, 26), "否", 13, radius=4), "png"),
-        230: (green_button_strip((72, 26), "确定", 13, radius=4), "png"),
+        228: (on_page(green_button_strip((72, 26), "是", 13, radius=4)), "png"),
+        229: (on_page(grey_button_strip((72, 26), "否", 13, radius=4)), "png"),
+        230: (on_page(green_button_strip((72, 26), "确定", 13, radius=4)), "png"),
         231: (mascot_outline(), "png"),
         232: (small_logo(), "png"),
         233: (setup_background(), "jpg"),
         234: (start_button_strip(), "bmp"),
-        235: (to_palette(setup_close_strip()), "png"),
+        235: (to_keyed_palette(setup_close_strip()), "png"),
     }
 
 

@@ -151,3 +151,164 @@ def test_labels_are_drawn_with_a_cjk_font(screen):
     assert near_share(drawn, expected) > 0.8 and near_share(expected, drawn) > 0.6
     # Boxes would put the drawn ink on their outlines; the glyphs match the font far better.
     assert near_share(drawn, expected) > near_share(drawn, box_ink) + 0.2
+
+
+# Pictures copied keyed on pure white, and how each is drawn on its white face:
+# "blended" strips of the picture buttons are premultiplied key-safe and blended
+# onto white; "copied" pictures have no alpha and are copied as they are (the
+# light check box, the progress bar's end cap, the dark start button's BMP).
+# Copied ones name a point of the picture they sit on, to judge their edges by.
+KEYED = {
+    205: (2, "blended", None), 206: (2, "blended", None), 207: (2, "blended", None),
+    208: (2, "copied", (201, 26, 375)),  # on the light pages
+    209: (2, "blended", None), 211: (2, "blended", None), 212: (2, "blended", None),
+    214: (2, "blended", None), 216: (2, "blended", None), 217: (2, "blended", None),
+    220: (1, "copied", (213, 496, 7)),  # inside the progress track
+    228: (2, "blended", None), 229: (2, "blended", None), 230: (2, "blended", None),
+    234: (2, "copied", (233, 200, 223)), 235: (4, "blended", None),
+}
+WHITE = (255, 255, 255)
+
+
+def keyed_frames(number):
+    """Per frame: the source pixels (RGBA) and the white face the control composes
+    from them (the pixel rules of premultiplying and blending), as rows."""
+    frames, drawing, _ = KEYED[number]
+    picture = skin(number)
+    width = picture.width // frames
+    result = []
+    for frame in range(frames):
+        source = picture.crop((frame * width, 0, (frame + 1) * width, picture.height))
+        rows, face = [], []
+        for y in range(source.height):
+            row = [source.getpixel((x, y)) for x in range(width)]
+            rows.append(row)
+            if drawing == "copied":
+                face.append([p[:3] for p in row])
+                continue
+            face_row = []
+            for r, g, b, a in row:
+                colour = [c * a // 255 for c in (r, g, b)]
+                if colour == [255, 255, 255]:
+                    colour[2] = 254  # key-safe
+                face_row.append(tuple(c + 255 * (255 - a) // 255 for c in colour))
+            face.append(face_row)
+        result.append((rows, face))
+    return result
+
+
+def key_around(face):
+    """The key pixels of a face reached from its border through key pixels: the
+    picture's transparent surroundings. Key pixels it encloses are holes."""
+    height, width = len(face), len(face[0])
+    todo = [(x, y) for y in range(height) for x in range(width)
+            if (x in (0, width - 1) or y in (0, height - 1)) and face[y][x] == WHITE]
+    seen = set(todo)
+    while todo:
+        x, y = todo.pop()
+        for n in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
+            if 0 <= n[0] < width and 0 <= n[1] < height and n not in seen and face[n[1]][n[0]] == WHITE:
+                seen.add(n)
+                todo.append(n)
+    return seen
+
+
+def where(flaws):
+    return f"{len(flaws)} pixels, first at (frame, x, y) {sorted(flaws)[:6]}"
+
+
+@pytest.mark.parametrize("number", sorted(KEYED))
+def test_keyed_picture_shows_no_background_through_itself(number):
+    # The key leaves out every pure white pixel of the face: only the picture's
+    # transparent surroundings may be white, never a pixel the picture shows.
+    _, drawing, _ = KEYED[number]
+    holes = []
+    for frame, (rows, face) in enumerate(keyed_frames(number)):
+        around = key_around(face)
+        for y, row in enumerate(face):
+            for x, colour in enumerate(row):
+                shown = rows[y][x][3] == 255 if drawing == "blended" else (x, y) not in around
+                if shown and colour == WHITE:
+                    holes.append((frame, x, y))
+    assert not holes, f"{number}: pure white left out by the key inside the picture: {where(holes)}"
+
+
+@pytest.mark.parametrize("number", sorted(KEYED))
+def test_keyed_picture_has_hard_edges_on_its_background(number):
+    # A half-transparent pixel blends with the white canvas and shows as a light
+    # fringe; soft edges must be laid onto the background beforehand. A copied
+    # picture has no alpha: a pixel next to its key must be no lighter than the
+    # background it sits on.
+    _, drawing, sits_on = KEYED[number]
+    fringe = []
+    for frame, (rows, face) in enumerate(keyed_frames(number)):
+        if drawing == "blended":
+            fringe += [(frame, x, y) for y, row in enumerate(rows) for x, p in enumerate(row) if 0 < p[3] < 255]
+            continue
+        background = sum(skin(sits_on[0]).getpixel(sits_on[1:])[:3])
+        around = key_around(face)
+        height, width = len(face), len(face[0])
+        for y in range(height):
+            for x in range(width):
+                beside_key = any(n in around for n in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)))
+                if (x, y) not in around and beside_key and sum(face[y][x]) > background:
+                    fringe.append((frame, x, y))
+    assert not fringe, f"{number}: soft edge pixels, or edge pixels lighter than the background: {where(fringe)}"
+
+
+PROGRESS = (560, 0)  # the progress page's pieces
+
+
+def blend(colour, alpha, under):
+    """A straight-alpha pixel laid over an opaque one."""
+    return tuple((c * alpha + u * (255 - alpha) + 127) // 255 for c, u in zip(colour, under))
+
+
+def progress_page_at(x, y):
+    """The progress page's background: the page with the bar's track blended on it."""
+    page, track = skin(201).getpixel((x, y))[:3], skin(213)
+    inside = (x - 25, y - 340)
+    if not (0 <= inside[0] < track.width and 0 <= inside[1] < track.height):
+        return page
+    *colour, alpha = track.getpixel(inside)
+    return tuple(c * alpha // 255 + u * (255 - alpha) // 255 for c, u in zip(colour, page))
+
+
+# Keyed controls of the gallery in their first state: (picture, frame, left and
+# top on the screen, what lies under them, tolerance). The dark panel is a JPEG,
+# which the program's decoder need not decode exactly as Pillow does; the
+# track under the end cap is blended by the system, which may round up.
+KEYED_ON_SCREEN = {
+    "welcome minimise": (207, 0, 480, 13, lambda x, y: skin(201).getpixel((x, y))[:3], 0),
+    "welcome close": (205, 0, 510, 13, lambda x, y: skin(201).getpixel((x, y))[:3], 0),
+    "express install": (206, 0, 174, 193, lambda x, y: skin(201).getpixel((x, y))[:3], 0),
+    "custom install link": (209, 0, 239, 270, lambda x, y: skin(201).getpixel((x, y))[:3], 0),
+    "agreement box": (208, 1, 20, 369, lambda x, y: skin(201).getpixel((x, y))[:3], 0),
+    "bar end cap": (220, 0, PROGRESS[0] + 519, 341, lambda x, y: progress_page_at(x - PROGRESS[0], y), 1),
+    "dark close": (235, 0, 370, SETUP[1] + 1, lambda x, y: skin(233).getpixel((x, y - SETUP[1]))[:3], 8),
+    "dark start": (234, 0, 127, SETUP[1] + 200, lambda x, y: skin(233).getpixel((x, y - SETUP[1]))[:3], 8),
+}
+
+
+@pytest.mark.parametrize("name", sorted(KEYED_ON_SCREEN))
+def test_keyed_control_looks_like_its_picture_laid_on_what_is_under_it(screen, name):
+    # Where the picture is transparent the background shows, where it is opaque
+    # the picture does (white as the key-safe near-white), and a soft edge is
+    # its blend with the background: no light fringe and no see-through pixels.
+    number, frame, left, top, under, tolerance = KEYED_ON_SCREEN[name]
+    rows, face = keyed_frames(number)[frame]
+    copied = KEYED[number][1] == "copied"
+    around = key_around(face) if copied else set()
+    wrong = []
+    for y, row in enumerate(rows):
+        for x, (r, g, b, a) in enumerate(row):
+            at = (left + x, top + y)
+            if copied:
+                expected = under(*at) if (x, y) in around else (r, g, b)
+            elif (r, g, b, a) == (255, 255, 255, 255):
+                expected = (255, 255, 254)
+            else:
+                expected = blend((r, g, b), a, under(*at))
+            if max(abs(s - e) for s, e in zip(screen.getpixel(at), expected)) > tolerance:
+                wrong.append((x, y))
+    assert not wrong, f"{name} ({number}): {len(wrong)} pixels differ, first at {sorted(wrong)[:6]}"
