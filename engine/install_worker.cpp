@@ -139,7 +139,14 @@ DWORD WINAPI InstallWorkerThread(void* workerParam) {
     return 0;
 }
 
+namespace {
+std::atomic<bool> workerStarted{false};
+}  // namespace
+
+bool InstallWorkerStarted() { return workerStarted; }
+
 void StartInstallWorker(int32_t workerParam) {
+    workerStarted = true;
     workerThread = CreateThread(nullptr, 0, InstallWorkerThread,
                                 reinterpret_cast<void*>(static_cast<intptr_t>(workerParam)), 0, nullptr);
 }

@@ -17,6 +17,10 @@ bool RunInstall(int32_t workerParam);
 // Starts the worker thread; its starter polls installDone.
 void StartInstallWorker(int32_t workerParam);
 
+// Whether the worker has been started in this process (from any thread): the
+// pages then let no quit end the process.
+bool InstallWorkerStarted();
+
 // Waits, once installDone is seen, for the worker thread to end, so that the
 // process ends with its exit code from a single thread (under Wine a worker
 // still exiting could otherwise decide the process's exit status). True when

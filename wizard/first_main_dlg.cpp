@@ -7,6 +7,7 @@
 #include "engine/child_programs.h"
 #include "engine/file_primitives.h"
 #include "engine/install_folder_rules.h"
+#include "engine/install_worker.h"
 #include "engine/registry_registration.h"
 #include "engine/running_client.h"
 #include "engine/system_folders.h"
@@ -175,6 +176,8 @@ LRESULT FirstMainDlg::OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL& handled) 
 
 // The click notification: wParam 0, lParam the control id. Anything else does nothing.
 LRESULT FirstMainDlg::OnLButtonUp(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
+    // Fading out, or an install under way: a second click would start a second install or page.
+    if (leaving || InstallWorkerStarted()) return 0;
     switch (WelcomeClickOf(wParam, lParam)) {
         case WelcomeClick::ExpressInstall: StartExpressInstall(); break;
         case WelcomeClick::Minimise: ShowWindow(SW_MINIMIZE); break;
@@ -205,6 +208,7 @@ void FirstMainDlg::StartExpressInstall() {
     }
     ReportInstallEvent(installManifest.quickInstallEvent, "Ver");
     installManifest.autoRunEnabled = false;  // a quick install never registers the auto-start
+    leaving = true;
     fade.Start(hwnd, kFadeOutTimer);  // the page's timers go on in the progress page's modal loop
     // The progress page and the finish page end the process from inside this modal loop.
     ThirdMainDlg progressPage;
@@ -217,6 +221,7 @@ void FirstMainDlg::OpenCustomPage() {
         return;
     }
     installManifest.autoRunEnabled = true;  // the custom page's box starts ticked
+    leaving = true;
     fade.Start(hwnd, kFadeOutToCustomTimer);
     // The page does not wait for the thread.
     if (HANDLE thread = CreateThread(nullptr, 0, CustomPageThread, hwnd, 0, nullptr)) CloseHandle(thread);
@@ -230,7 +235,13 @@ void FirstMainDlg::OpenLicence() {
 }
 
 void FirstMainDlg::AskToQuit() {
-    if (ConfirmQuit(hwnd)) FadeOutToQuit(hwnd, fade);
+    // While the install worker runs (the express install behind the progress
+    // page, or a custom install) no quit may end the process halfway.
+    if (InstallWorkerStarted()) return;
+    if (ConfirmQuit(hwnd)) {
+        leaving = true;
+        FadeOutToQuit(hwnd, fade);
+    }
 }
 
 LRESULT FirstMainDlg::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
@@ -255,6 +266,7 @@ LRESULT FirstMainDlg::OnShowWindow(UINT, WPARAM wParam, LPARAM lParam, BOOL& han
     LayOutFolderLine();
     Invalidate();
     if (fromCustomPage) {
+        leaving = false;  // back from the custom page: the page is in use again
         const PixelPoint at = UnpackCustomPagePosition(static_cast<int32_t>(lParam));
         MoveWindow(at.x, at.y, kWelcomePageWidth, kWelcomePageHeight, true);
         ShowWindow(SW_SHOW);

@@ -77,6 +77,10 @@ private:
     SIZE folderSize = {};
     char savedInstallDir[kPathSize] = {};
     bool verificationMode = false;
+    // Set when the page starts to leave (express install, custom page, a
+    // confirmed quit) and cleared when it is shown again: until then no
+    // click starts anything a second time.
+    bool leaving = false;
 
     // The eight controls, in the order they are created.
     CAlphaImage logo;

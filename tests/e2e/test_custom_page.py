@@ -488,3 +488,21 @@ def test_too_little_free_space_gets_each_ways_own_text(wizard, small_drive):
     answer(wine, 1, "磁盘空间不够\\n请选择其它安装路径\\n确保磁盘有22M的空间")
     assert [p.name for p in small_drive.iterdir()] == ["games"]  # the folder chain stays
     assert quit_from_custom_page(wine, installer, page) == 0
+
+
+def test_a_double_click_on_the_change_folder_link_opens_one_custom_page(wizard):
+    wine = wizard
+    installer, welcome, controls = start_wizard(wine)
+    left, top, right, bottom = controls["customInstall"][1]
+    env = dict(os.environ, DISPLAY=wine.base_env["DISPLAY"])
+    subprocess.run(["xdotool", "mousemove", str(welcome[0] + (left + right) // 2),
+                    str(welcome[1] + (top + bottom) // 2), "click", "--repeat", "2", "--delay", "80", "1"],
+                   env=env, check=True)
+    page, _ = custom_page(wine)
+    time.sleep(3)  # room for a second page to come up
+    # "window L T R B visible=1 enabled=1 page=0 alpha=255": a dialog of the page's size without the page's mark.
+    windows = [line.split() for line in peer(wine, "windows")[1]]
+    custom_pages = [w for w in windows if w[5] == "visible=1" and w[7] == "page=0"
+                    and (int(w[3]) - int(w[1]), int(w[4]) - int(w[2])) == (550, 400)]
+    assert len(custom_pages) == 1, custom_pages
+    assert quit_from_custom_page(wine, installer, page) == 0

@@ -677,3 +677,38 @@ def test_an_earlier_install_in_a_drive_root_is_not_proposed_again(wizard, instal
     finally:
         sentinels.remove()
         shutil.rmtree(default, ignore_errors=True)
+
+
+def test_a_click_after_a_confirmed_quit_starts_no_install(wizard, folder, install_location):
+    wine = wizard
+    install_location(folder)
+    installer, page, controls = start_wizard(wine)
+    click_control(wine, page, controls, "closeButton")
+    _, _, _, buttons = wait_dialog(wine)
+    click_in(wine, buttons[2])  # quit
+    # The express button while the page fades out of the run (the process may
+    # already have ended: then the click has nothing to reach).
+    peer(wine, "post", str(WM_LBUTTONUP), "0", str(controls["PngButton"][0]))
+    assert installer.exit_code() == 0
+    events = [line.split(" ", 1)[1] for line in wine.reporter_lines()]
+    assert events == [START_EVENT, CANCEL_EVENT]
+    assert not wine.unix_path(folder).exists()
+
+
+def test_a_close_request_during_an_express_install_leaves_the_install_to_finish(wizard, folder, install_location):
+    wine = wizard
+    install_location(folder)
+    installer, page, controls = start_wizard(wine)
+    click_control(wine, page, controls, "PngButton")
+    time.sleep(1)
+    assert peer(wine, "post", str(WM_CLOSE), "0", "0")[0] == 0  # to the hidden welcome page
+    # No quit question comes up; if one did, confirming it would end the run halfway.
+    code, lines = peer(wine, "dialog", "3000")
+    if code == 0 and lines[0].split()[1] == "quit":
+        _, _, _, buttons = wait_dialog(wine)
+        click_in(wine, buttons[2])
+        pytest.fail("the quit question came up during the install")
+    assert installer.exit_code(timeout=180) == 0
+    assert_payload(wine.unix_path(folder))
+    events = [line.split(" ", 1)[1] for line in wine.reporter_lines()]
+    assert events == [START_EVENT, QUICK_EVENT]
