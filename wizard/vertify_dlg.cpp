@@ -29,6 +29,10 @@ constexpr DWORD kHidden = WS_CHILD;
 constexpr DWORD kShown = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kShownButton = WS_CHILD | WS_VISIBLE | SS_NOTIFY;
 constexpr DWORD kHiddenButton = WS_CHILD | SS_NOTIFY;
+// The texts take their own presses, as the pages' texts do: a press that fell
+// through to the dialog would drag the welcome page.
+constexpr DWORD kShownText = kShownButton;
+constexpr DWORD kHiddenText = kHiddenButton;
 
 constexpr RECT kErrorPictureRect = {180, 92, 249, 182};
 constexpr RECT kIconRect = {8, 8, 28, 28};
@@ -92,10 +96,10 @@ void VertifyDlg::CreateControls() {
     errorPicture.Create(hwnd, kErrorPictureRect, kFlatGreyName, kHidden, 0, kUnusedId, 231);
     icon.Create(hwnd, kIconRect, kFlatGreyName, kShown, 0, kIconId, 232);
     close.Create(hwnd, kCloseRect, L"closeButton", kShownButton, 0, kCloseId, 205);
-    errorText.Create(hwnd, kErrorTextRect, kErrorText, kHidden, 0, kTextSize, kStatusText);
-    errorHint.Create(hwnd, kErrorHintRect, kErrorHint, kHidden, 0, kTextSize, kStatusText);
-    loadingNote.Create(hwnd, kLoadingNoteRect, kLoadingNote, kShown, 0, kTextSize, kStatusText);
-    title.Create(hwnd, kTitleRect, caption, kShown, 0, kTextSize, kTitleColour);
+    errorText.Create(hwnd, kErrorTextRect, kErrorText, kHiddenText, 0, kTextSize, kStatusText);
+    errorHint.Create(hwnd, kErrorHintRect, kErrorHint, kHiddenText, 0, kTextSize, kStatusText);
+    loadingNote.Create(hwnd, kLoadingNoteRect, kLoadingNote, kShownText, 0, kTextSize, kStatusText);
+    title.Create(hwnd, kTitleRect, caption, kShownText, 0, kTextSize, kTitleColour);
     refresh.Create(hwnd, kRefreshRect, L"protocol", kHiddenButton, 0, kRefreshId);
     RegisterBrowserHostClass();
     browserHost = CreateWindowExW(0, kBrowserHostClass, L"about:blank", WS_CHILD, kBrowserRect.left, kBrowserRect.top,

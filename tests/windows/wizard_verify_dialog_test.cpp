@@ -195,6 +195,31 @@ TEST(APressOnTheGreyDragsTheParentAndTheRefreshLinkLoadsAgain) {
     CHECK(dialog.IsWindowVisible());
 }
 
+TEST(PressesOnTheTextsStayWithTheTexts) {
+    UiThreadLoop fixture;
+    Parent parent;
+    VertifyDlg dialog;
+    dialog.Create(parent.window);
+    dialog.ShowWindow(SW_SHOW);
+    // A static text that lets presses fall through to the dialog would drag
+    // the welcome page when the user presses the title or a message.
+    const std::wstring texts[] = {L"kelvor_dlgj", L"正在加载页面，请稍等。。。", L"网络不给力，页面无法显示。",
+                                  L"或稍后再试"};
+    int found = 0;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t name[64] = {};
+        GetWindowTextW(child, name, 64);
+        for (const std::wstring& text : texts) {
+            if (text != name) continue;
+            ++found;
+            RECT rect;
+            GetWindowRect(child, &rect);
+            CHECK(SendMessageW(child, WM_NCHITTEST, 0, MAKELPARAM(rect.left + 2, rect.top + 2)) == HTCLIENT);
+        }
+    }
+    CHECK(found == 4);
+}
+
 TEST(TheQuitQuestionAnsweredWithContinueChangesNothing) {
     UiThreadLoop fixture;
     Parent parent;
