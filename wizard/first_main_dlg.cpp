@@ -255,6 +255,21 @@ LRESULT FirstMainDlg::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     return 0;
 }
 
+namespace {
+
+// Whatever position arrives, the page comes back with its title area on the
+// monitor nearest to it, where the user can take hold of it.
+PixelPoint OnAMonitor(PixelPoint at) {
+    const RECT title = {at.x, at.y, at.x + kWelcomePageWidth, at.y + kTitleAreaHeight};
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof(monitor);
+    if (!GetMonitorInfoW(MonitorFromRect(&title, MONITOR_DEFAULTTONEAREST), &monitor)) return at;
+    const RECT& work = monitor.rcWork;
+    return KeepTitleAreaOn(at, kWelcomePageWidth, {work.left, work.top, work.right, work.bottom});
+}
+
+}  // namespace
+
 // Every show restores the folder the page had at set-up (a folder chosen on
 // the custom page is dropped) and fades the page in; coming back from the
 // custom page also moves it to where that page was.
@@ -267,7 +282,7 @@ LRESULT FirstMainDlg::OnShowWindow(UINT, WPARAM wParam, LPARAM lParam, BOOL& han
     Invalidate();
     if (fromCustomPage) {
         leaving = false;  // back from the custom page: the page is in use again
-        const PixelPoint at = UnpackCustomPagePosition(static_cast<int32_t>(lParam));
+        const PixelPoint at = OnAMonitor(UnpackCustomPagePosition(static_cast<int32_t>(lParam)));
         MoveWindow(at.x, at.y, kWelcomePageWidth, kWelcomePageHeight, true);
         ShowWindow(SW_SHOW);
     }

@@ -52,11 +52,23 @@ WelcomeClick WelcomeClickOf(uintptr_t wParam, intptr_t lParam) {
 }
 
 int32_t PackCustomPagePosition(int x, int y) {
-    return static_cast<int32_t>((static_cast<uint32_t>(x) << 16) | static_cast<uint32_t>(y));
+    return static_cast<int32_t>((static_cast<uint32_t>(x & 0xFFFF) << 16) | static_cast<uint32_t>(y & 0xFFFF));
 }
 
 PixelPoint UnpackCustomPagePosition(int32_t lParam) {
-    return {lParam >> 16, lParam & 0xFFFF};
+    const auto bits = static_cast<uint32_t>(lParam);
+    return {static_cast<int16_t>(bits >> 16), static_cast<int16_t>(bits & 0xFFFF)};
+}
+
+PixelPoint KeepTitleAreaOn(PixelPoint at, int width, const PixelRect& workArea) {
+    const int lowestLeft = workArea.left - width + kTitleAreaMinWidth;
+    const int highestLeft = workArea.right - kTitleAreaMinWidth;
+    const int highestTop = workArea.bottom - kTitleAreaHeight;
+    if (at.x < lowestLeft) at.x = lowestLeft;
+    if (at.x > highestLeft) at.x = highestLeft;
+    if (at.y > highestTop) at.y = highestTop;
+    if (at.y < workArea.top) at.y = workArea.top;  // the title itself never above the top
+    return at;
 }
 
 const WelcomeFade* WelcomeFadeOf(uintptr_t timerId) {

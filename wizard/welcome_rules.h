@@ -53,11 +53,20 @@ enum class WelcomeClick { None, ExpressInstall, Minimise, Quit, ChangeFolder, Op
 WelcomeClick WelcomeClickOf(uintptr_t wParam, intptr_t lParam);
 
 // The custom page's back button sends the page's new top-left corner packed
-// into lParam: x shifted left by 16 bits, bitwise-or y. x is read back with an
-// arithmetic shift, y as the low 16 bits.
+// into lParam: x in the high 16 bits, y in the low 16 bits, each a signed
+// 16-bit number, so that a page above or left of the primary monitor comes
+// back where it was (a non-negative corner is packed as x << 16 | y).
 constexpr uintptr_t kShowFromCustomPage = 50000;  // WM_SHOWWINDOW's wParam
 int32_t PackCustomPagePosition(int x, int y);
 PixelPoint UnpackCustomPagePosition(int32_t lParam);
+
+// The corner at which a page of the given width shows at least its title
+// area (the top kTitleAreaHeight pixels, kTitleAreaMinWidth of them across)
+// inside workArea, the work area of the monitor nearest to it: at moved in as
+// little as that takes.
+constexpr int kTitleAreaHeight = 48;
+constexpr int kTitleAreaMinWidth = 100;
+PixelPoint KeepTitleAreaOn(PixelPoint at, int width, const PixelRect& workArea);
 
 // The welcome page's fades: each timer id with its alpha sequence and what
 // happens when it has run its 18 ticks.

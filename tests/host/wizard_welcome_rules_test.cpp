@@ -146,14 +146,37 @@ TEST(CustomPagePositionTravelsInOneNumber) {
         {__LINE__, PackCustomPagePosition(237, 169), {237, 169}},
         {__LINE__, PackCustomPagePosition(0, 0), {0, 0}},
         {__LINE__, PackCustomPagePosition(-550, 150), {-550, 150}},  // a monitor left of the primary
-        {__LINE__, PackCustomPagePosition(1500, 65535), {1500, 65535}},
-        {__LINE__, static_cast<int32_t>(0xFFFF0010), {-1, 16}},  // arithmetic shift
-        {__LINE__, PackCustomPagePosition(100, -20), {-1, 65516}},  // a negative top spills into x, as sent
+        {__LINE__, PackCustomPagePosition(1500, 32767), {1500, 32767}},
+        {__LINE__, static_cast<int32_t>(0xFFFF0010), {-1, 16}},
+        {__LINE__, PackCustomPagePosition(100, -20), {100, -20}},  // a monitor above the primary
+        {__LINE__, PackCustomPagePosition(-1920, -1080), {-1920, -1080}},
+        {__LINE__, static_cast<int32_t>(0x00C8FFEC), {200, -20}},
     };
     for (const Case& c : cases) {
         const PixelPoint at = UnpackCustomPagePosition(c.lParam);
         CHECK_AT(c.line, at.x == c.at.x && at.y == c.at.y);
     }
+}
+
+TEST(ThePageComesBackWithItsTitleAreaOnTheMonitor) {
+    struct Case { int line; PixelPoint at; PixelPoint kept; };
+    const PixelRect work = {0, 0, 1024, 738};  // a taskbar of 30 pixels at the bottom
+    const Case cases[] = {
+        {__LINE__, {237, 169}, {237, 169}},      // on the monitor: unchanged
+        {__LINE__, {100, -20}, {100, 0}},        // dragged past the top edge
+        {__LINE__, {100, 65516}, {100, 690}},    // the old sign-less top: far below
+        {__LINE__, {-500, 100}, {-450, 100}},    // 100 pixels of the title stay on the left
+        {__LINE__, {1000, 100}, {924, 100}},     // and on the right
+        {__LINE__, {-30000, -30000}, {-450, 0}},
+        {__LINE__, {-450, 690}, {-450, 690}},    // exactly at the limits
+    };
+    for (const Case& c : cases) {
+        const PixelPoint kept = KeepTitleAreaOn(c.at, 550, work);
+        CHECK_AT(c.line, kept.x == c.kept.x && kept.y == c.kept.y);
+    }
+    // A monitor left of and above the primary one has negative coordinates of its own.
+    const PixelPoint left = KeepTitleAreaOn({-1500, -900}, 550, {-1920, -1080, 0, 0});
+    CHECK(left.x == -1500 && left.y == -900);
 }
 
 TEST(FadeTimersOfThePageAndWhatTheirEndDoes) {

@@ -194,4 +194,10 @@ TEST(BackFromTheCustomPageRestoresTheFolderAndMovesThePage) {
     BYTE alpha = 0;
     GetLayeredWindowAttributes(page, nullptr, &alpha, nullptr);
     CHECK(alpha == 255);
+
+    // A custom page dragged past the top edge: the page comes back at its
+    // left and with its title on the screen, not some 65,000 pixels down.
+    page.SendMessage(WM_SHOWWINDOW, kShowFromCustomPage, PackCustomPagePosition(120, -30));
+    const POINT raised = WindowCorner(page);
+    CHECK(raised.x == 120 && raised.y == 0);
 }
