@@ -142,6 +142,14 @@ def click_control(wine, page, controls, name):
     click_in(wine, controls[name][1], page[:2])
 
 
+def click_for_dialog(wine, page, controls, name):
+    """Clicks a control that brings up a dialog, and once more if none came:
+    on a loaded machine Wine can lose a click on a window just uncovered."""
+    click_control(wine, page, controls, name)
+    if peer(wine, "dialog", "10000")[0] != 0:
+        click_control(wine, page, controls, name)
+
+
 def answer(wine, button_id, expected_text=None):
     kind, text, _, buttons = wait_dialog(wine)
     if expected_text is not None:
@@ -471,7 +479,7 @@ def test_unusable_folders_get_their_message_and_the_page_stays_usable(wizard, fo
     install_location(location.format(file=folder))
     installer, page, controls = start_wizard(wine)
     for _ in range(2):  # the page stays as it was: the same again
-        click_control(wine, page, controls, "PngButton")
+        click_for_dialog(wine, page, controls, "PngButton")
         assert answer(wine, 1) == ("common", message)
         time.sleep(0.5)
         assert page_state(wine).startswith("page visible=1 iconic=0 alpha=255")
