@@ -10,6 +10,7 @@
 
 #include "engine/running_client.h"
 #include "tests/check.h"
+#include "tests/windows/temp_folder.h"
 
 namespace {
 
@@ -62,13 +63,6 @@ std::map<HWND, std::vector<std::wstring>> TakeCloseRequests() {
     while (PeekMessageW(&message, nullptr, WM_CLOSE, WM_CLOSE, PM_REMOVE))
         requests[message.hwnd].push_back(std::to_wstring(message.wParam) + L"," + std::to_wstring(message.lParam));
     return requests;
-}
-
-std::wstring OwnFolder() {
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder = path;
-    return folder.substr(0, folder.rfind(L'\\'));
 }
 
 // Starts the sample client and waits for its marked main window.

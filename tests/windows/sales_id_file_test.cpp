@@ -9,13 +9,6 @@
 
 namespace {
 
-std::wstring OwnFolder() {
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder = path;
-    return folder.substr(0, folder.rfind(L'\\'));
-}
-
 }  // namespace
 
 TEST(SalesIdFileIsWrittenOnlyWhenTheEncoderSucceeds) {

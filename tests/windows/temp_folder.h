@@ -25,3 +25,6 @@ bool WriteBytes(const std::wstring& path, const std::string& bytes);
 std::string ReadBytes(const std::wstring& path);  // empty when missing
 bool Exists(const std::wstring& path);
 bool IsFolder(const std::wstring& path);
+
+// The folder of the running test program, without a trailing separator.
+std::wstring OwnFolder();
