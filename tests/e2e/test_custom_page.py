@@ -302,10 +302,16 @@ def test_refused_folders_leave_the_page_as_it_was(wizard, typed_folder):
     existing.mkdir(parents=True)
 
     def refused(way, expected_text, answer_id=1):
-        if way == "button":
-            click_in(wine, INSTALL, page[:2])
-        else:
-            press_enter(wine, page)
+        def act():
+            if way == "button":
+                click_in(wine, INSTALL, page[:2])
+            else:
+                press_enter(wine, page)
+        # Once more when no dialog came: on a loaded machine Wine can lose a
+        # click or key right after the previous message box left the screen.
+        act()
+        if peer(wine, "dialog", "10000")[0] != 0:
+            act()
         answer(wine, answer_id, expected_text)
         time.sleep(0.5)
         assert custom_state(wine).startswith("custom visible=1 iconic=0 alpha=255")
