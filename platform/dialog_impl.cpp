@@ -23,7 +23,16 @@ bool ReturnsResultDirectly(UINT message) {
     }
 }
 
+INT_PTR CALLBACK ObjectlessDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
 }  // namespace
+
+void ReleaseDialogOfObject(HWND dialog, bool destroy) {
+    if (!IsWindow(dialog)) return;
+    SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(ObjectlessDialogProc));
+    SetWindowLongPtrW(dialog, DWLP_USER, 0);
+    if (destroy) DestroyWindow(dialog);
+}
 
 INT_PTR CALLBACK FrameworkDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     // Dialogs keep the object in DWLP_USER, the slot the dialog manager leaves to its users.

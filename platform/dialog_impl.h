@@ -13,6 +13,13 @@
 
 INT_PTR CALLBACK FrameworkDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
+// For an object destroyed while its dialog exists: the dialog's messages stop
+// reaching the object (the dialog manager alone handles them from then on),
+// then a modeless dialog is destroyed; a modal one ends with its own loop. As
+// for windows, a class whose destruction messages matter destroys its dialog
+// in its own destructor.
+void ReleaseDialogOfObject(HWND dialog, bool destroy);
+
 template <class T, class TBase = CWindow>
 class CDialogImpl : public TBase, public CWindowImplRoot {
 public:
@@ -20,7 +27,7 @@ public:
     CDialogImpl(const CDialogImpl&) = delete;
     CDialogImpl& operator=(const CDialogImpl&) = delete;
     ~CDialogImpl() override {
-        if (this->hwnd && ::IsWindow(this->hwnd) && !modal) ::DestroyWindow(this->hwnd);
+        if (this->hwnd) ReleaseDialogOfObject(this->hwnd, !modal);
     }
 
     // Modeless; the window starts hidden unless its template says otherwise.

@@ -23,6 +23,13 @@ WNDPROC RegisterSuperclass(const wchar_t* className, const wchar_t* baseClass) {
     return baseProcedure;
 }
 
+void ReleaseWindowOfObject(HWND window, WNDPROC baseProcedure) {
+    if (!IsWindow(window)) return;
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(baseProcedure));
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    DestroyWindow(window);
+}
+
 LRESULT CALLBACK FrameworkWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     // The object lives in the window's user data, which the system classes leave to their users.
     auto* object = reinterpret_cast<CWindowImplRoot*>(GetWindowLongPtrW(window, GWLP_USERDATA));

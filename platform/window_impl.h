@@ -34,6 +34,14 @@ public:
 // Returns the base class's procedure, or nullptr when registration failed.
 WNDPROC RegisterSuperclass(const wchar_t* className, const wchar_t* baseClass);
 
+// For an object destroyed while its window exists: the window goes back to
+// the base class's procedure first, so that none of its remaining messages
+// (those of its destruction included) reaches the half-destroyed object, then
+// it is destroyed. From a thread that does not own it the window cannot be
+// destroyed and lives on as a plain window of the base class. A class whose
+// destruction messages matter destroys its window in its own destructor.
+void ReleaseWindowOfObject(HWND window, WNDPROC baseProcedure);
+
 // The procedure of every superclass: binds the window to its creating object on
 // the first message, then runs each message through the object's map.
 LRESULT CALLBACK FrameworkWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -49,7 +57,7 @@ public:
     CWindowImpl(const CWindowImpl&) = delete;
     CWindowImpl& operator=(const CWindowImpl&) = delete;
     ~CWindowImpl() override {
-        if (this->hwnd && ::IsWindow(this->hwnd)) ::DestroyWindow(this->hwnd);
+        if (this->hwnd) ReleaseWindowOfObject(this->hwnd, superProcedure);
     }
 
     HWND Create(HWND parent, RECT rect, const wchar_t* windowName, DWORD style, DWORD exStyle, UINT_PTR id,

@@ -80,6 +80,12 @@ DWORD WINAPI CustomPageThread(void* parameter) {
 
 }  // namespace
 
+// The window goes while the object is whole (when the thread's loop ended
+// with the page still there), so that OnDestroy still leaves the loop.
+FirstMainDlg::~FirstMainDlg() {
+    if (IsWindow()) DestroyWindow();
+}
+
 bool FirstMainDlg::PreTranslateMessage(MSG* message) { return IsDialogMessageW(hwnd, message) != FALSE; }
 
 // Set-up, in its order: the running-client check comes before anything is shown.

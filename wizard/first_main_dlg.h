@@ -26,6 +26,9 @@ class FirstMainDlg : public CDialogImpl<FirstMainDlg>, public CMessageLoopMember
 public:
     enum { IDD = 129 };
 
+    FirstMainDlg() = default;
+    ~FirstMainDlg() override;
+
     bool PreTranslateMessage(MSG* message) override;
 
     BEGIN_MSG_MAP(FirstMainDlg)

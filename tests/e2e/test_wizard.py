@@ -52,6 +52,7 @@ CLIENT_QUESTION = "安装程序检测到凯沃正在运行\\n是否关闭程序�
 
 WM_LBUTTONUP = 0x0202
 WM_CLOSE = 0x0010
+WM_QUIT = 0x0012
 WM_SHOWWINDOW = 0x0018
 
 
@@ -543,6 +544,15 @@ def test_verification_quit_message_ends_the_run_at_once(wizard):
     assert peer(wine, "post", "4002", "0", "0")[0] == 0
     assert installer.exit_code(timeout=30) == 0
     assert [line.split(" ", 1)[1] for line in wine.reporter_lines()] == [START_EVENT]
+
+
+def test_a_message_loop_ended_from_outside_ends_the_run_with_code_two(wizard):
+    # WM_QUIT ends the UI thread's loop while the welcome page and its
+    # controls still exist: they are torn down with the run, without an abort.
+    wine = wizard
+    installer, page, controls = start_wizard(wine)
+    assert peer(wine, "post", str(WM_QUIT), "0", "0")[0] == 0
+    assert installer.exit_code(timeout=30) == 2
 
 
 def test_minimise_button_minimises_the_page(wizard):
