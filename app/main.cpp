@@ -41,6 +41,10 @@ void RunInteractive(HINSTANCE instance, PWSTR commandLine, int showCommand) {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int showCommand) {
     RestrictDllSearchToSystemFolder();
+    // A folder on an empty removable drive is only a folder that cannot be
+    // used: the existence tests and writes fail quietly instead of the system
+    // asking for a disk in a box of its own.
+    SetErrorMode(SEM_FAILCRITICALERRORS);
 
     const auto arguments = SplitCommandLine(reinterpret_cast<const char16_t*>(GetCommandLineW()));
     OutputDebugStringW(reinterpret_cast<const wchar_t*>(JoinArgumentsForTrace(arguments).c_str()));

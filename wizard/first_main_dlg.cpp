@@ -303,6 +303,7 @@ LRESULT FirstMainDlg::OnClose(UINT, WPARAM, LPARAM, BOOL&) {
 
 // The page keeps its top-left corner and grows to its full size.
 LRESULT FirstMainDlg::OnVerifyPassed(UINT, WPARAM, LPARAM, BOOL&) {
+    if (!verifyPage.Verified()) return 0;  // posted by another program
     POINT origin = {0, 0};
     ClientToScreen(hwnd, &origin);
     MoveWindow(origin.x, origin.y, kWelcomePageWidth, kWelcomePageHeight, true);
@@ -313,6 +314,7 @@ LRESULT FirstMainDlg::OnVerifyPassed(UINT, WPARAM, LPARAM, BOOL&) {
 
 // The user confirmed quitting on the verification page: no exit handlers run.
 LRESULT FirstMainDlg::OnVerifyQuit(UINT, WPARAM, LPARAM, BOOL&) {
+    if (!verifyPage.QuitConfirmed()) return 0;  // posted by another program
     TerminateProcess(GetCurrentProcess(), 0);
     return 0;
 }

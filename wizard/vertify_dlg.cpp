@@ -147,7 +147,10 @@ LRESULT VertifyDlg::OnLButtonUp(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
     if (lParam == kRefreshId) {
         page.OnRefresh();
     } else if (lParam == kCloseId) {
-        if (ConfirmQuit(hwnd)) ::PostMessageW(GetParent(), MSG_VERIFY_QUIT, 0, 0);
+        if (ConfirmQuit(hwnd)) {
+            quitConfirmed = true;
+            ::PostMessageW(GetParent(), MSG_VERIFY_QUIT, 0, 0);
+        }
     }
     return 0;
 }
@@ -212,6 +215,9 @@ void VertifyDlg::Show(VerifyControls controls, bool visible) {
     }
 }
 
-void VertifyDlg::ReportVerified() { ::PostMessageW(GetParent(), MSG_VERIFY_PASSED, 0, 0); }
+void VertifyDlg::ReportVerified() {
+    verified = true;
+    ::PostMessageW(GetParent(), MSG_VERIFY_PASSED, 0, 0);
+}
 
 void VertifyDlg::StopPoll() { KillTimer(kPollTimer); }

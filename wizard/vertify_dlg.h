@@ -33,6 +33,12 @@ public:
 
     bool PreTranslateMessage(MSG* message) override;
 
+    // Whether this dialog itself reached what MSG_VERIFY_PASSED and
+    // MSG_VERIFY_QUIT announce. Any program can post those to the welcome
+    // page, which acts on them only when they are true.
+    bool Verified() const { return verified; }
+    bool QuitConfirmed() const { return quitConfirmed; }
+
     BEGIN_MSG_MAP(VertifyDlg)
         MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
         MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
@@ -65,7 +71,11 @@ private:
     void ReportVerified() override;
     void StopPoll() override;
 
+    friend struct VertifyDlgTestAccess;  // tests stand in for a page that passes
+
     VerifyPage page;
+    bool verified = false;
+    bool quitConfirmed = false;
     CBrowserEventSink events;
     IWebBrowser2* browser = nullptr;  // kept for the dialog's lifetime
     CSurface background;

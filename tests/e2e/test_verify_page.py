@@ -17,7 +17,7 @@ import time
 import pytest
 
 from conftest import BUILD_DIR
-from test_wizard import (CANCEL_EVENT, START_EVENT, Installer, Run, answer, click_in, screenshot, start_wizard,
+from test_wizard import (CANCEL_EVENT, START_EVENT, Installer, Run, answer, click_in, peer, screenshot, start_wizard,
                          wait_dialog, wait_page, wait_until_dialog_left_the_screen)
 
 VERIFY_INSTALLER = BUILD_DIR / "tests" / "e2e" / "verify-page" / "installer.exe"
@@ -148,6 +148,22 @@ def test_close_button_asks_first_and_a_confirmed_quit_ends_with_exit_code_zero(w
     assert [line.split(" ", 1)[1] for line in wine.reporter_lines()] == [START_EVENT, CANCEL_EVENT]
     # The page ends at once: no fade, and the listeners are not told.
     assert listener.wait(40) == ["listening"]
+
+
+def test_verification_messages_from_another_program_change_nothing(wizard, verify_page):
+    # The welcome page is found by its published property, so anyone can post
+    # it "verification passed" (4001) or "quit confirmed" (4002).
+    wine = wizard
+    verify_page("<html><body></body></html>")
+    installer, page, controls = start_verification(wine)
+    assert peer(wine, "post", "4001", "0", "0")[0] == 0
+    assert peer(wine, "post", "4002", "0", "0")[0] == 0
+    time.sleep(2)
+    assert installer.running()
+    assert wait_page(wine) == (page, controls)  # still small, only the dialog shown
+    click_in(wine, CLOSE_BUTTON, page[:2])
+    answer(wine, 2)
+    assert installer.exit_code() == 0
 
 
 def test_dragging_the_grey_surface_moves_the_whole_welcome_window(wizard, verify_page):

@@ -538,14 +538,6 @@ def test_back_from_the_custom_page_moves_the_page_there_and_fades_it_in(wizard):
     assert quit_wizard(wine, installer, moved, moved_controls) == 0
 
 
-def test_verification_quit_message_ends_the_run_at_once(wizard):
-    wine = wizard
-    installer, page, controls = start_wizard(wine)
-    assert peer(wine, "post", "4002", "0", "0")[0] == 0
-    assert installer.exit_code(timeout=30) == 0
-    assert [line.split(" ", 1)[1] for line in wine.reporter_lines()] == [START_EVENT]
-
-
 def test_a_message_loop_ended_from_outside_ends_the_run_with_code_two(wizard):
     # WM_QUIT ends the UI thread's loop while the welcome page and its
     # controls still exist: they are torn down with the run, without an abort.

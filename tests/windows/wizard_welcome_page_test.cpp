@@ -17,7 +17,16 @@
 #include "tests/windows/ui_thread_loop.h"
 #include "wizard/first_main_dlg.h"
 #include "wizard/progress_listeners.h"
+#include "wizard/vertify_dlg.h"
 #include "wizard/welcome_rules.h"
+
+// Stands in for a verification page that passed: the dialog reports it as its rules do.
+struct VertifyDlgTestAccess {
+    static void ReportVerified(HWND dialog) {
+        auto* object = reinterpret_cast<CWindowImplRoot*>(GetWindowLongPtrW(dialog, DWLP_USER));
+        static_cast<VerifyScreen&>(*static_cast<VertifyDlg*>(object)).ReportVerified();
+    }
+};
 
 namespace {
 
@@ -124,7 +133,12 @@ TEST(VerificationModeOpensSmallWithControlsHiddenAndGrowsWhenPassed) {
         MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&place), 2);
         CHECK(place.left == 0 && place.top == 0 && place.right == 450 && place.bottom == 300);
         const POINT corner = WindowCorner(page);
-        page.SendMessage(4001);  // MSG_VERIFY_PASSED
+        // MSG_VERIFY_PASSED and MSG_VERIFY_QUIT from anyone but the dialog change nothing.
+        page.SendMessage(4001);
+        page.SendMessage(4002);
+        CHECK(WindowSize(page).cx == 450 && VisibleControls(page) == 1);
+        VertifyDlgTestAccess::ReportVerified(dialog);
+        Pump(300);
         const SIZE full = WindowSize(page);
         const POINT after = WindowCorner(page);
         CHECK(full.cx == 550 && full.cy == 400);
