@@ -96,13 +96,14 @@ LRESULT ThirdMainDlg::OnShowWindow(UINT, WPARAM wParam, LPARAM, BOOL&) {
 // installDone is read without a lock: the worker writes it once, as its last act.
 void ThirdMainDlg::OnProgressTick() {
     const ProgressTick tick = AdvanceProgress(pace, installDone);
-    if (tick.completed) {
-        Complete();
-        return;
-    }
+    // The completion tick reports its own percentage too, before the completion's 100.
     if (tick.percent != kNoPercent) {
         NotifyProgressListeners(tick.percent);
         percent.SetPercent(tick.percent);
+    }
+    if (tick.completed) {
+        Complete();
+        return;
     }
     DrawBar();
 }

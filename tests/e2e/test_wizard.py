@@ -609,6 +609,9 @@ def test_express_install_installs_into_the_shown_folder_and_ends_with_exit_code_
     # shown by the progress page's own test with a worker that is held back.
     assert set(progress) == set(range(0, 101)), notices
     assert int(notices[-1][1]) - int(notices[0][1]) > 5000, notices
+    # Never held, the page completes on its 304th tick: 0 at set-up, one
+    # percentage per tick (the completion tick's own included), then 100.
+    assert len(progress) == 1 + 304 + 1 and progress[-6:] == [100] * 6, notices
 
 
 def dialog_matches_its_skin(screen, rect, buttons, text_box):

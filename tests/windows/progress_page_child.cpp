@@ -7,6 +7,9 @@
 //     as "worker <param>"; "page found" once closing the page has been tried
 //     at the hold. A picture of the screen is taken at the hold at 94
 //     (<prefix>-hold.bmp) and while the finish notice shows (<prefix>-finish.bmp).
+//   progress_page_child.exe progress-done <record file>
+//     the same page and listener with a worker that is done before the page
+//     starts (installDone raised at once, nothing installed, no client started).
 //   progress_page_child.exe finish <install folder> <launch 0|1>
 //     shows the finish notice alone.
 // Exit codes: what the pages end the process with; 3 when a modal call
@@ -82,8 +85,16 @@ void StartHeldInstall(int32_t workerParam) {
     }).detach();
 }
 
+// Stands in for a worker that finished before the page got anywhere.
+void StartFinishedInstall(int32_t workerParam) {
+    Record("worker " + std::to_string(workerParam));
+    installDone = true;
+}
+
+void (*workerStarter)(int32_t) = StartHeldInstall;
+
 void RunProgressPage() {
-    ThirdMainDlg page(StartHeldInstall);
+    ThirdMainDlg page(workerStarter);
     page.DoModal(nullptr);
     ExitProcess(3);
 }
@@ -102,7 +113,7 @@ int RunListener() {
                 const int value = static_cast<int>(message.wParam);
                 Record(std::to_string(value) + " " + (installDone ? "1" : "0"));
                 if (value == 94) SetEvent(reached94);
-                if (value == 100 && !sawHundred) {
+                if (value == 100 && !sawHundred && !shotsPrefix.empty()) {
                     sawHundred = true;
                     std::thread([] {
                         Sleep(kFinishShotDelayMs);
@@ -133,6 +144,12 @@ int main(int argc, char** argv) {
         shotsPrefix.assign(prefix.begin(), prefix.end());
         installManifest.createShortcuts = false;  // leaves the prefix's desktop alone
         reached94 = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        return RunListener();
+    }
+    if (argc == 3 && std::strcmp(argv[1], "progress-done") == 0) {
+        recordFile = argv[2];
+        installManifest.launchAfterInstall = false;
+        workerStarter = StartFinishedInstall;
         return RunListener();
     }
     if (argc == 4 && std::strcmp(argv[1], "finish") == 0) {

@@ -219,6 +219,24 @@ TEST(ProgressPageHoldsAt94UntilTheInstallIsDoneThenFinishes) {
     }
 }
 
+// A worker done before the page gets anywhere: the page never holds, posts
+// 0 at set-up and one percentage on each of its 304 ticks, the completion
+// tick's own included, then 100 from the completion itself.
+TEST(PageWithADoneWorkerPostsEveryTicksPercentageThenCompletes) {
+    TempFolder folder;
+    const std::wstring record = FreshFile(folder / L"record.txt");
+    CHECK(RunChild(L"progress-done " + Quoted(record)) == 0);
+    const Recording recording = ReadRecording(record);
+    CHECK(recording.workerParams == std::vector<int>{1});
+    std::vector<int> values;
+    for (const Notice& notice : recording.notices) values.push_back(notice.value);
+    CHECK(values.size() == 1 + 304 + 1);
+    if (values.size() < 8) return;
+    CHECK(values.front() == 0);
+    // Ticks 298 to 304 (steps 298 to 304), then the completion.
+    CHECK(std::vector<int>(values.end() - 8, values.end()) == (std::vector<int>{99, 99, 100, 100, 100, 100, 100, 100}));
+}
+
 // The finish notice alone: it always ends the process with 0, and starts the
 // client from the install folder only when the product asks for it.
 TEST(FinishNoticeEndsWithZeroAndStartsTheClientOnlyWhenAsked) {
