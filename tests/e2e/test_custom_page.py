@@ -401,6 +401,29 @@ def test_back_brings_the_welcome_page_with_its_own_folder_to_where_the_custom_pa
     assert not wine.unix_path(typed_folder).exists()
 
 
+def test_back_from_a_custom_page_dragged_above_the_screen_brings_the_welcome_page_back_on_it(wizard):
+    wine = wizard
+    installer, welcome, page = open_custom_page(wine)
+    # The point 100 pixels below the page's top edge dragged to the screen's
+    # top: the page then stands 100 pixels above the screen.
+    x, y = page[0] + 300, page[1] + 100
+    xdotool(wine, "mousemove", str(x), str(y), "mousedown", "1")
+    for step in range(1, 11):
+        xdotool(wine, "mousemove", str(x), str(y - y * step // 10))
+        time.sleep(0.05)
+    xdotool(wine, "mouseup", "1")
+    time.sleep(1)
+    moved = rect_of(custom_state(wine).split()[4:])
+    assert moved == (page[0], -100, page[2], 300)
+
+    click_in(wine, BACK, moved[:2])
+    back, controls = wait_page(wine)
+    assert back == (page[0], 0, page[2], 400)  # its title area brought down onto the screen
+    click_control(wine, back, controls, "closeButton")
+    answer(wine, 2)
+    assert installer.exit_code() == 0
+
+
 def folder_browser(wine):
     """The screen rectangle of the shell's folder browser once it is up."""
     for _ in range(100):
