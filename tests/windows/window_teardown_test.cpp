@@ -23,7 +23,7 @@ public:
     DECLARE_WND_SUPERCLASS(L"KelvorTeardownLabel", L"STATIC")
 
     BEGIN_MSG_MAP(TestLabel)
-        MESSAGE_RANGE_HANDLER(0, 0xFFFF, OnAny)
+        MESSAGE_RANGE_HANDLER(1, 0xFFFF, OnAny)  // every message but WM_NULL
     END_MSG_MAP()
 
     ~TestLabel() override { tornDown = true; }
