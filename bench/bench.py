@@ -287,47 +287,79 @@ def measure(size_mib, rounds):
 # What the measurements showed and what was done about it; kept with the
 # generator so that a new run does not lose it.
 FINDINGS = [
+    "## What changed and what it bought", "",
+    "- Sections page-aligned in the file (`-Wl,--file-alignment=4096`, the section alignment; both presets, and "
+    "the payload-step program of the bench). Wine maps a section of a program straight from its file only when "
+    "the section starts on a page boundary in the file as well as in memory; otherwise its loader reads the "
+    "section into private memory before the program's first line. With the linker's default 512-byte file "
+    "alignment, whether the resource section (the whole payload) started on a page boundary depended on the "
+    "sizes of the sections before it, and in the build the issue measured it did not. The 64-bit installer of "
+    "that commit with the 400 MiB payload of this bench, run side by side with the changed one (3 rounds): "
+    "start-up (launch to the worker's first step) 1.36 s before, 0.19 s after; peak private memory 385.8 MiB "
+    "before, 4.2 MiB after; the whole command-line install 4.40 s before, 3.13 s after. Windows maps an "
+    "image's sections lazily either way. The padding costs 16,896 bytes in the 32-bit installer and 14,336 in "
+    "the 64-bit one; the resources, the load-time and delay-loaded imports are unchanged, the build is still "
+    "reproducible (tools/check-reproducible.sh) and its Authenticode signature still verifies "
+    "(tools/check-signing.sh).",
+    "- The uninstall data's identification field (the shortcut's file name and \".lnk\") is joined as a string "
+    "and cut to its field by the bounded copy the other fields use, instead of `snprintf`: the installer's only "
+    "formatting call brought MinGW's printf implementation (its formatter, the floating-point conversions and "
+    "their unwind tables) into the program. The bytes written are the same (host unit tests). It took 28,160 "
+    "bytes off the 32-bit installer and 20,480 off the 64-bit one: the 32-bit installer's overhead beyond the "
+    "sample payload went from 528,239 to 500,079 bytes unaligned, and is 520,559 bytes page-aligned, under 512 "
+    "KiB (524,288 bytes) even with the padding.",
+    "- The bench runs the Wine kind tools/wine-kind.sh picks (here the 64-bit build and 64-bit Wine, since this "
+    "machine runs no 32-bit programs) with NSIS installers built for the same machine, samples every run's "
+    "memory, and times the steps of one more traced run of ours per round. A warm-up run keeps the prefix's "
+    "first start (Wine's services and desktop) out of the rounds.", "",
+    "## Goals", "",
+    "- Start-up at 400 MiB within 1.2x of start-up at 40 MiB: met (table above). Nothing the installer does "
+    "before its worker's first step grows with the payload any more.",
+    "- Peak private memory below 64 MiB at 400 MiB: met, about 4 MiB. The peak resident size still grows with "
+    "the payload: the payload step hands the mapped resource pages straight to `WriteFile`, so every page of "
+    "the payload is touched once and counted as resident while it is mapped. Those pages belong to the file "
+    "cache of installer.exe (shared, clean, dropped under memory pressure), not to the process.",
+    "- The whole command-line install at 400 MiB no slower than NSIS uncompressed with its CRC check: missed. "
+    "The step table shows why. The worker starts about 0.2 s after launch (start-up and the start report's "
+    "reporter), then pauses 1.0 s by design, writes the payload (about 1.0 s at 400 MiB here), runs the "
+    "post-install program, writes the uninstall data with its fixed 200 ms wait before closing the log, "
+    "creates the start-menu group (the process's first COM start, about 0.2 s under Wine, which starts Wine's "
+    "desktop process), the registry entries and the shortcuts (0.6 s together), and starts the icon animation: "
+    "about 2.7 s in all. The main thread looks at the worker's flag 1, 2 and 3 s after starting it, so the run "
+    "ends a little over 3 s after launch. Even a payload step that cost nothing would leave about 1.7 s of "
+    "worker and a run of about 2.2 s (the look at 2 s), which NSIS uncompressed beats or matches in most runs "
+    "on this machine (1.5–2.4 s); with the fixed pause, the fixed wait and the once-a-second look kept, this "
+    "goal cannot be met here. The "
+    "payload step itself took 1.1–1.5x the time of `CopyFileW` of the same files at 400 MiB in the runs here "
+    "(why: below).",
+    "- Overhead beyond the payload at or under 512 KiB plus the page-aligned layout's cost: met (see the "
+    "second change).", "",
     "## What the numbers say", "",
-    "- Whole install: the command-line install pauses 1.0 s by design and its main thread looks at the "
-    "worker's flag once a second, so its time is start-up, the reporter, and a whole number of seconds. "
-    "At 40 MiB it cannot beat a program that only copies; the copy itself is judged by the in-process rows.",
-    "- Payload step: one `CreateFileW` and one `WriteFile` straight from the mapped resource per file, no "
-    "buffer in between. It is slower than `CopyFileW` of the same files (1.1–1.3x at 40 MiB, about 2.3x at 400 MiB), and "
-    "the cause is this test machine's Linux kernel, not Wine or the installer. Wine turns each `WriteFile` into "
-    "one `write()` of the whole file (strace), and the source is already in memory: Wine's loader reads the "
-    "`.rsrc` section in at start-up (one `pread64` of the whole section), and touching every source page first "
-    "(25–30 ms) changes nothing. The time goes into the kernel's copy into new file cache (perf: 71 % in "
-    "`rep_movs_alternative` inside `write()`). This kernel appears to give ext4 writes of 2 MiB or more large cache "
-    "blocks, and this virtual machine hands idle free memory back to its host (free page reporting), where the "
-    "first touch of such memory costs about 5 µs per 4 KiB page. Smaller calls, like Wine's `CopyFileW` "
-    "(64 KiB at a time), do not pay it. The same 400 MiB of files written by a native Linux program after 5 s "
-    "idle took 0.18–0.24 s in 1 MiB or 1.5 MiB calls against 0.91–1.10 s in 2 MiB calls or one call per file; "
-    "rewriting into existing file cache took 0.06 s for 200 MiB either way. Giving the file its size first, "
-    "`FILE_FLAG_SEQUENTIAL_SCAN`, write-through and no buffering change nothing (Wine opens the file the same "
-    "way for the last two). The installer keeps one write call per file, as its design asks; the extra cost "
-    "belongs to machines whose free memory goes back to a host, and how much of it one call per file pays "
-    "depends on how long the machine was idle, so the ratio to `CopyFileW` varies from run to run. The payload step is well ahead of NSIS's whole /NCRC run at 40 MiB (0.37x) but behind it at 400 MiB,"
-    " where that run takes 0.6 s because it writes in small blocks; against `CopyFileW` it is 1.1–1.3x even at"
-    " 40 MiB, whose multi-megabyte files pay the same cost. Both in-process targets are missed on this machine"
-    " for this reason, and the installer keeps its one write call per file.",
-    "- Whole install at 400 MiB: ours is start-up of a 400 MiB program image (Wine reads the resource "
-    "section in), the reporter, the fixed 1.0 s pause, the payload step above, the post-install programs and "
-    "the main thread's once-a-second look at the worker's flag, so it is never under about 2 s plus start-up. "
-    "NSIS on this machine is much faster than the figures the targets were set from (uncompressed 2.4–2.8 s "
-    "in the runs here, not 5.1 s), so 0.6x of it (about 1.5 s) is below what the fixed pause and the once-a-second poll allow, and the "
-    "0.6x and 0.3x targets stay missed.",
-    "- Peak memory: the payload is a resource of the mapped image, so the resident size grows with the pages "
-    "of the image that were written out, not with any copy of them.",
+    "- Payload step: one `CreateFileW` and one `WriteFile` per file straight from the mapped resource, no "
+    "buffer in between, as the design asks. Its time, like `CopyFileW`'s, the NSIS /NCRC run's and `cp`'s, is "
+    "mostly the kernel filling new file cache (earlier perf runs: 71 % in the copy inside `write()`). This "
+    "virtual machine hands idle free memory back to its host, and the first touch of such memory costs about "
+    "5 µs per 4 KiB page, so 400 MiB of new file cache costs about half a second or more, depending on how long "
+    "the memory was idle; a native Linux program writing the same files in 1 MiB calls after 5 s idle took "
+    "0.18–0.24 s, in 2 MiB calls or one call per file 0.91–1.10 s. Before the page-aligned layout the "
+    "installer paid this twice: once for the private copy of the resource section at start-up, once for the "
+    "files. The payload's source pages now come from the file cache of installer.exe itself (it stays cached "
+    "here; on a cold cache they are read from disk as the write needs them, as on Windows). The ratio to "
+    "`CopyFileW` varies from run to run with how long the memory was idle: the large files' one write call "
+    "each pays the large-write cost that `CopyFileW`'s 64 KiB calls avoid.",
+    "- Whole install at 40 MiB: start-up and the reporter (about 0.17 s), then the worker finishes before the "
+    "main thread's look at 2 s. It cannot beat a program that only copies; the copy itself is judged by the "
+    "in-process rows.",
     "- Size: the overhead beyond the payload is the installer's own code, the skin pictures (about 144 KB, "
     "already stored at the best lossless PNG compression; picture 234 must be a BMP), the statistics reporter "
     "and the icon. The code is built with -Os, one section per function and datum with unreferenced sections "
     "dropped at link (that alone removed some 44 KB of interface-id tables of the system's uuid library), "
-    "without exception tables for code that catches nothing, and with a terminate handler that does not "
-    "bring the C++ name demangler (46 KB). Linking with LLVM's linker (which the installer needs anyway for "
-    "its delay-loaded system DLLs) took off another 77 KB of the GNU linker's output for the same objects, "
-    "which brings the overhead under 512 KiB (524,288 bytes), if only by some 12 KB. "
-    "What remains is mostly the statically linked C++ runtime (string instantiations and their exception "
-    "classes, unwind tables, the threads library) beside our code.", ""]
+    "without exception tables for code that catches nothing, with a terminate handler that does not bring the "
+    "C++ name demangler (46 KB), and without printf's implementation (28 KB, above). Linking with LLVM's "
+    "linker (which the installer needs anyway for its delay-loaded system DLLs) took off another 77 KB of the "
+    "GNU linker's output for the same objects. What remains is mostly the statically linked C++ runtime "
+    "(string instantiations and their exception classes, unwind tables, the threads library) beside our code.",
+    ""]
 
 
 SEGMENTS = [("start-up: launch to the program image mapped", None, "image mapped"),
