@@ -13,6 +13,7 @@ order, into a fresh folder of one fresh Wine prefix.
 """
 import argparse
 import datetime
+import json
 import os
 import pathlib
 import platform
@@ -22,17 +23,36 @@ import shutil
 import statistics
 import subprocess
 import tempfile
+import threading
 import time
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 WORK = ROOT / "build" / "bench"
-SAMPLES = ROOT / "build" / "windows" / "sample-programs"
 # Entries the installer runs or loads: the real sample programs stand in.
 RUN_OR_LOADED = ["VersionCollect.exe", "ZIDuver.exe", "ZIDuver64.exe", "js.dll", "kelvor.exe", "uninstall.exe"]
 # Large incompressible programs and libraries, as share of the size.
 LARGE = {"uiview.dll": 0.22, "libeay32.dll": 0.16, "update.exe": 0.12, "misc.dll": 0.10, "KelVorTM.exe": 0.09,
          "kelvorat.dll": 0.08, "ws_kelvor64.dll": 0.07, "KVCrashReport.exe": 0.06, "data/drvinst64.exe": 0.05}
 WINE_ENV = {"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d", "LANG": "C.UTF-8"}
+
+
+def wine_kind():
+    """The Windows preset whose programs this machine's Wine runs, and the environment
+    for that Wine, as tools/wine-kind.sh decides them for every other script."""
+    shown = subprocess.run(["bash", "-c", 'source "$0" && printf "%s\\n%s\\n%s" "$KELVOR_WINDOWS_PRESET" "$PATH" '
+                            '"${WINELOADER:-}"', ROOT / "tools" / "wine-kind.sh"],
+                           check=True, text=True, stdout=subprocess.PIPE).stdout.split("\n")
+    preset, path, loader = shown
+    presets = json.loads((ROOT / "CMakePresets.json").read_text())["configurePresets"]
+    toolchain = next(p["toolchainFile"] for p in presets if p["name"] == preset).replace("${sourceDir}", str(ROOT))
+    env = {"PATH": path, **({"WINELOADER": loader} if loader else {})}
+    return preset, toolchain, env
+
+
+PRESET, TOOLCHAIN, KIND_ENV = wine_kind()
+SAMPLES = ROOT / "build" / PRESET / "sample-programs"
+# NSIS builds installers of the same machine as ours.
+NSIS_TARGET = "amd64-unicode" if PRESET == "windows64" else "x86-unicode"
 
 
 def table():
@@ -62,7 +82,7 @@ def make_payload(size_mib, folder):
 
 
 def build_installer(payload, build):
-    subprocess.run(["cmake", "-S", ROOT, "-B", build, "-G", "Ninja", "--toolchain", ROOT / "tools" / "mingw-i686.cmake",
+    subprocess.run(["cmake", "-S", ROOT, "-B", build, "-G", "Ninja", "--toolchain", TOOLCHAIN,
                     "-DCMAKE_BUILD_TYPE=Release", f"-DKELVOR_PAYLOAD_DIR={payload}", "-DKELVOR_BENCH=ON"],
                    check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", build, "--target", "installer", "extract_bench"], check=True,
@@ -76,6 +96,7 @@ def build_nsis(payload, out_dir):
         script = out_dir / f"nsis-{kind}.nsi"
         exe = out_dir / f"nsis-{kind}.exe"
         script.write_text(f"""Unicode true
+Target {NSIS_TARGET}
 {line}
 Name "bench"
 OutFile "{exe}"
@@ -107,7 +128,7 @@ def fresh_prefix():
 class Runner:
     def __init__(self, prefix):
         self.prefix = prefix
-        self.env = dict(os.environ, WINEPREFIX=str(prefix), **WINE_ENV)
+        self.env = dict(os.environ, WINEPREFIX=str(prefix), **WINE_ENV, **KIND_ENV)
         self.server = subprocess.Popen(["wineserver", "-p", "-f"], env=self.env, stdin=subprocess.DEVNULL,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.count = 0
@@ -121,13 +142,88 @@ class Runner:
         return f"C:\\bench\\{name}-{self.count}", self.prefix / "drive_c" / "bench" / f"{name}-{self.count}"
 
     def timed(self, command):
+        """Seconds from launch to exit, and the peak memory of the launched process."""
         with tempfile.TemporaryFile() as out:
             start = time.perf_counter()
-            subprocess.run(command, env=self.env, stdin=subprocess.DEVNULL, stdout=out, stderr=out, check=False)
-            return time.perf_counter() - start
+            process = subprocess.Popen(command, env=self.env, stdin=subprocess.DEVNULL, stdout=out, stderr=out)
+            memory = MemorySampler(process)
+            process.wait()
+            return time.perf_counter() - start, memory.peaks()
+
+    def profiled(self, command):
+        """One run under Wine's time-stamped traces: seconds from launch to each step of ours, and its memory."""
+        env = dict(self.env, WINEDEBUG="+timestamp,+process,+loaddll,warn+file")
+        start = time.perf_counter()
+        process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.PIPE, text=True, errors="replace")
+        memory = MemorySampler(process)
+        ended = []
+
+        def wait():  # child programs keep the trace pipe open after the installer ends
+            process.wait()
+            ended.append(time.perf_counter() - start)
+        waiter = threading.Thread(target=wait)
+        waiter.start()
+        lines = [(time.perf_counter() - start, line) for line in process.stderr]
+        waiter.join()
+        return step_times(lines, ended[0]), memory.peaks()
 
     def wine(self, *args):
         return ["wine", *map(str, args)]
+
+
+class MemorySampler:
+    """Samples the memory of a Wine process (the launched process is the Windows program itself) every few
+    milliseconds: private memory is what Linux counts as anonymous, resident adds the pages of mapped files."""
+    def __init__(self, process):
+        self.process, self.private, self.resident = process, 0, 0
+        self.thread = threading.Thread(target=self.run)
+        self.thread.start()
+
+    def run(self):
+        while self.process.poll() is None:
+            try:
+                fields = dict(line.split(":", 1) for line in pathlib.Path(f"/proc/{self.process.pid}/status").open())
+                self.private = max(self.private, int(fields["RssAnon"].split()[0]) + int(fields["RssShmem"].split()[0]))
+                self.resident = max(self.resident, int(fields["VmHWM"].split()[0]))
+            except (OSError, KeyError, ValueError):
+                pass
+            time.sleep(0.005)
+
+    def peaks(self):
+        """(peak private, peak resident) in KiB."""
+        self.thread.join()
+        return self.private, self.resident
+
+
+# What the traces show of our install, in order: the program image mapped, the
+# start report's reporter launched, the worker's first step (its look for an
+# earlier uninstall data file in the fresh folder), the post-install program
+# launched after the pause and the payload, the icon-animation program
+# launched last; then the process ends after the main thread's next look at
+# the worker's flag.
+STEP_MARKS = [("image mapped", "installer.exe\" at"), ("start report", ".tmp"),
+              ("worker's first step", "unins000.dat"), ("post-install program", "VersionCollect.exe"),
+              ("icon animation", "ZIDuver")]
+
+
+def step_times(lines, exit_time):
+    """Seconds from launch to each mark of STEP_MARKS and to the exit. Wine's time stamps order the lines; the
+    smallest gap between a line's arrival and its stamp ties the stamps to the launch."""
+    stamped = []
+    for arrival, line in lines:
+        match = re.match(r"(\d+\.\d+):\w+:(\w+):(\w+):(.*)", line)
+        if match:
+            stamped.append((float(match.group(1)), arrival, match.group(4)))
+    offset = min(arrival - stamp for stamp, arrival, _ in stamped)
+    times = {}
+    for name, mark in STEP_MARKS:
+        kinds = ("build_module Loaded",) if name == "image mapped" else \
+                ("NtQueryAttributesFile",) if name == "worker's first step" else ("CreateProcessInternalW app",)
+        times[name] = next((stamp + offset for stamp, _, text in stamped
+                            if mark in text and any(text.startswith(kind) for kind in kinds)), float("nan"))
+    times["exit"] = exit_time
+    return times
 
 
 def windows_path(path):
@@ -152,13 +248,22 @@ def measure(size_mib, rounds):
         "Wine xcopy": lambda t: runner.wine("xcopy", "/E", "/I", "/Q", "/Y", windows_path(payload), t),
     }
     times = {name: [] for name in [*contenders, "Linux cp", "payload step (in process)", "CopyFileW (in process)"]}
+    memory = {name: [] for name in contenders}
+    profiles = []
     try:
+        # The first Windows program of a prefix also starts Wine's services and desktop: not part of any round.
+        warm_up, _ = runner.target("warm-up")
+        runner.timed(contenders["kelvor installer"](warm_up))
         for round_number in range(rounds):
             order = list(contenders)
             order = order[round_number % len(order):] + order[:round_number % len(order)]
             for name in order:
                 windows_target, _ = runner.target(re.sub(r"\W+", "-", name))
-                times[name].append(runner.timed(contenders[name](windows_target)))
+                seconds, peaks = runner.timed(contenders[name](windows_target))
+                times[name].append(seconds)
+                memory[name].append(peaks)
+            traced, _ = runner.target("traced")
+            profiles.append(runner.profiled(contenders["kelvor installer"](traced)))
             _, unix_target = runner.target("cp")
             start = time.perf_counter()
             subprocess.run(["cp", "-r", payload, unix_target], check=True)
@@ -172,95 +277,172 @@ def measure(size_mib, rounds):
             times["payload step (in process)"].append(float(values["extract"]))
             times["CopyFileW (in process)"].append(float(values["copyfile"]))
             shutil.rmtree(prefix / "drive_c" / "bench", ignore_errors=True)
-        peak = peak_memory(runner, build)
     finally:
         runner.stop()
     sizes = {"installer.exe": (build / "installer.exe").stat().st_size,
              "NSIS uncompressed": nsis["none"].stat().st_size, "payload": payload_bytes}
-    return times, sizes, peak
-
-
-def peak_memory(runner, build):
-    """Largest resident size of the installer's process, in KiB (GNU time's %M)."""
-    if not shutil.which("/usr/bin/time"):
-        return None
-    target, _ = runner.target("memory")
-    result = subprocess.run(["/usr/bin/time", "-f", "%M", *runner.wine(build / "installer.exe", "/s", "x", target, "2")],
-                            env=runner.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.PIPE, text=True)
-    numbers = [line for line in result.stderr.splitlines() if line.strip().isdigit()]
-    return int(numbers[-1]) if numbers else None
+    return {"times": times, "memory": memory, "profiles": profiles, "sizes": sizes}
 
 
 # What the measurements showed and what was done about it; kept with the
 # generator so that a new run does not lose it.
 FINDINGS = [
+    "## What changed and what it bought", "",
+    "- Sections page-aligned in the file (`-Wl,--file-alignment=4096`, the section alignment; both presets, and "
+    "the payload-step program of the bench). Wine maps a section of a program straight from its file only when "
+    "the section starts on a page boundary in the file as well as in memory; otherwise its loader reads the "
+    "section into private memory before the program's first line. With the linker's default 512-byte file "
+    "alignment, whether the resource section (the whole payload) started on a page boundary depended on the "
+    "sizes of the sections before it, and in the build the issue measured it did not. The 64-bit installer of "
+    "that commit with the 400 MiB payload of this bench, run side by side with the changed one (3 rounds): "
+    "start-up (launch to the worker's first step) 1.36 s before, 0.19 s after; peak private memory 385.8 MiB "
+    "before, 4.2 MiB after; the whole command-line install 4.40 s before, 3.13 s after. Windows maps an "
+    "image's sections lazily either way. The padding costs 16,896 bytes in the 32-bit installer and 14,336 in "
+    "the 64-bit one; the resources, the load-time and delay-loaded imports are unchanged, the build is still "
+    "reproducible (tools/check-reproducible.sh) and its Authenticode signature still verifies "
+    "(tools/check-signing.sh).",
+    "- The uninstall data's identification field (the shortcut's file name and \".lnk\") is joined as a string "
+    "and cut to its field by the bounded copy the other fields use, instead of `snprintf`: the installer's only "
+    "formatting call brought MinGW's printf implementation (its formatter, the floating-point conversions and "
+    "their unwind tables) into the program. The bytes written are the same (host unit tests). It took 28,160 "
+    "bytes off the 32-bit installer and 20,480 off the 64-bit one: the 32-bit installer's overhead beyond the "
+    "sample payload went from 528,239 to 500,079 bytes unaligned, and is 520,559 bytes page-aligned, under 512 "
+    "KiB (524,288 bytes) even with the padding.",
+    "- The bench runs the Wine kind tools/wine-kind.sh picks (here the 64-bit build and 64-bit Wine, since this "
+    "machine runs no 32-bit programs) with NSIS installers built for the same machine, samples every run's "
+    "memory, and times the steps of one more traced run of ours per round. A warm-up run keeps the prefix's "
+    "first start (Wine's services and desktop) out of the rounds.", "",
+    "## Goals", "",
+    "- Start-up at 400 MiB within 1.2x of start-up at 40 MiB: met (table above). Nothing the installer does "
+    "before its worker's first step grows with the payload any more.",
+    "- Peak private memory below 64 MiB at 400 MiB: met, about 4 MiB. The peak resident size still grows with "
+    "the payload: the payload step hands the mapped resource pages straight to `WriteFile`, so every page of "
+    "the payload is touched once and counted as resident while it is mapped. Those pages belong to the file "
+    "cache of installer.exe (shared, clean, dropped under memory pressure), not to the process.",
+    "- The whole command-line install at 400 MiB no slower than NSIS uncompressed with its CRC check: missed. "
+    "The step table shows why. The worker starts about 0.2 s after launch (start-up and the start report's "
+    "reporter), then pauses 1.0 s by design, writes the payload (about 1.0 s at 400 MiB here), runs the "
+    "post-install program, writes the uninstall data with its fixed 200 ms wait before closing the log, "
+    "creates the start-menu group (the process's first COM start, about 0.2 s under Wine, which starts Wine's "
+    "desktop process), the registry entries and the shortcuts (0.6 s together), and starts the icon animation: "
+    "about 2.7 s in all. The main thread looks at the worker's flag 1, 2 and 3 s after starting it, so the run "
+    "ends a little over 3 s after launch. Even a payload step that cost nothing would leave about 1.7 s of "
+    "worker and a run of about 2.2 s (the look at 2 s), which NSIS uncompressed beats or matches in most runs "
+    "on this machine (1.5–2.4 s); with the fixed pause, the fixed wait and the once-a-second look kept, this "
+    "goal cannot be met here. The "
+    "payload step itself took 1.1–1.5x the time of `CopyFileW` of the same files at 400 MiB in the runs here "
+    "(why: below).",
+    "- Overhead beyond the payload at or under 512 KiB plus the page-aligned layout's cost: met (see the "
+    "second change).", "",
     "## What the numbers say", "",
-    "- Whole install: the command-line install pauses 1.0 s by design and its main thread looks at the "
-    "worker's flag once a second, so its time is start-up, the reporter, and a whole number of seconds. "
-    "At 40 MiB it cannot beat a program that only copies; the copy itself is judged by the in-process rows.",
-    "- Payload step: one `CreateFileW` and one `WriteFile` straight from the mapped resource per file, no "
-    "buffer in between. It is slower than `CopyFileW` of the same files (1.1–1.3x at 40 MiB, about 2.3x at 400 MiB), and "
-    "the cause is this test machine's Linux kernel, not Wine or the installer. Wine turns each `WriteFile` into "
-    "one `write()` of the whole file (strace), and the source is already in memory: Wine's loader reads the "
-    "`.rsrc` section in at start-up (one `pread64` of the whole section), and touching every source page first "
-    "(25–30 ms) changes nothing. The time goes into the kernel's copy into new file cache (perf: 71 % in "
-    "`rep_movs_alternative` inside `write()`). This kernel appears to give ext4 writes of 2 MiB or more large cache "
-    "blocks, and this virtual machine hands idle free memory back to its host (free page reporting), where the "
-    "first touch of such memory costs about 5 µs per 4 KiB page. Smaller calls, like Wine's `CopyFileW` "
-    "(64 KiB at a time), do not pay it. The same 400 MiB of files written by a native Linux program after 5 s "
-    "idle took 0.18–0.24 s in 1 MiB or 1.5 MiB calls against 0.91–1.10 s in 2 MiB calls or one call per file; "
-    "rewriting into existing file cache took 0.06 s for 200 MiB either way. Giving the file its size first, "
-    "`FILE_FLAG_SEQUENTIAL_SCAN`, write-through and no buffering change nothing (Wine opens the file the same "
-    "way for the last two). The installer keeps one write call per file, as its design asks; the extra cost "
-    "belongs to machines whose free memory goes back to a host, and how much of it one call per file pays "
-    "depends on how long the machine was idle, so the ratio to `CopyFileW` varies from run to run. The payload step is well ahead of NSIS's whole /NCRC run at 40 MiB (0.37x) but behind it at 400 MiB,"
-    " where that run takes 0.6 s because it writes in small blocks; against `CopyFileW` it is 1.1–1.3x even at"
-    " 40 MiB, whose multi-megabyte files pay the same cost. Both in-process targets are missed on this machine"
-    " for this reason, and the installer keeps its one write call per file.",
-    "- Whole install at 400 MiB: ours is start-up of a 400 MiB program image (Wine reads the resource "
-    "section in), the reporter, the fixed 1.0 s pause, the payload step above, the post-install programs and "
-    "the main thread's once-a-second look at the worker's flag, so it is never under about 2 s plus start-up. "
-    "NSIS on this machine is much faster than the figures the targets were set from (uncompressed 2.4–2.8 s "
-    "in the runs here, not 5.1 s), so 0.6x of it (about 1.5 s) is below what the fixed pause and the once-a-second poll allow, and the "
-    "0.6x and 0.3x targets stay missed.",
-    "- Peak memory: the payload is a resource of the mapped image, so the resident size grows with the pages "
-    "of the image that were written out, not with any copy of them.",
+    "- Payload step: one `CreateFileW` and one `WriteFile` per file straight from the mapped resource, no "
+    "buffer in between, as the design asks. Its time, like `CopyFileW`'s, the NSIS /NCRC run's and `cp`'s, is "
+    "mostly the kernel filling new file cache (earlier perf runs: 71 % in the copy inside `write()`). This "
+    "virtual machine hands idle free memory back to its host, and the first touch of such memory costs about "
+    "5 µs per 4 KiB page, so 400 MiB of new file cache costs about half a second or more, depending on how long "
+    "the memory was idle; a native Linux program writing the same files in 1 MiB calls after 5 s idle took "
+    "0.18–0.24 s, in 2 MiB calls or one call per file 0.91–1.10 s. Before the page-aligned layout the "
+    "installer paid this twice: once for the private copy of the resource section at start-up, once for the "
+    "files. The payload's source pages now come from the file cache of installer.exe itself (it stays cached "
+    "here; on a cold cache they are read from disk as the write needs them, as on Windows). The ratio to "
+    "`CopyFileW` varies from run to run with how long the memory was idle: the large files' one write call "
+    "each pays the large-write cost that `CopyFileW`'s 64 KiB calls avoid.",
+    "- Whole install at 40 MiB: start-up and the reporter (about 0.17 s), then the worker finishes before the "
+    "main thread's look at 2 s. It cannot beat a program that only copies; the copy itself is judged by the "
+    "in-process rows.",
     "- Size: the overhead beyond the payload is the installer's own code, the skin pictures (about 144 KB, "
     "already stored at the best lossless PNG compression; picture 234 must be a BMP), the statistics reporter "
     "and the icon. The code is built with -Os, one section per function and datum with unreferenced sections "
     "dropped at link (that alone removed some 44 KB of interface-id tables of the system's uuid library), "
-    "without exception tables for code that catches nothing, and with a terminate handler that does not "
-    "bring the C++ name demangler (46 KB). Linking with LLVM's linker (which the installer needs anyway for "
-    "its delay-loaded system DLLs) took off another 77 KB of the GNU linker's output for the same objects, "
-    "which brings the overhead under 512 KiB (524,288 bytes), if only by some 12 KB. "
-    "What remains is mostly the statically linked C++ runtime (string instantiations and their exception "
-    "classes, unwind tables, the threads library) beside our code.", ""]
+    "without exception tables for code that catches nothing, with a terminate handler that does not bring the "
+    "C++ name demangler (46 KB), and without printf's implementation (28 KB, above). Linking with LLVM's "
+    "linker (which the installer needs anyway for its delay-loaded system DLLs) took off another 77 KB of the "
+    "GNU linker's output for the same objects. What remains is mostly the statically linked C++ runtime "
+    "(string instantiations and their exception classes, unwind tables, the threads library) beside our code.",
+    ""]
+
+
+SEGMENTS = [("start-up: launch to the program image mapped", None, "image mapped"),
+            ("start-up: image mapped to the start report", "image mapped", "start report"),
+            ("start report: the reporter and its wait", "start report", "worker's first step"),
+            ("stale files, the fixed 1.0 s pause, the payload", "worker's first step", "post-install program"),
+            ("post-install program, uninstall data and log (its 200 ms wait), start menu, registry, shortcuts",
+             "post-install program", "icon animation"),
+            ("icon animation, the main thread's next look at the flag (once a second), exit", "icon animation", "exit")]
+
+
+def mib(kib):
+    return f"{kib / 1024:.1f}"
 
 
 def report(results, rounds):
+    wine_version = subprocess.run(["wine", "--version"], capture_output=True, text=True,
+                                  env=dict(os.environ, **KIND_ENV)).stdout.strip()
     lines = ["# Performance", "",
              f"Measured {datetime.date.today().isoformat()} on {os.cpu_count()} cores, "
-             f"{platform.platform()}, {subprocess.run(['wine', '--version'], capture_output=True, text=True).stdout.strip()}; "
+             f"{platform.platform()}, {wine_version}, build preset `{PRESET}`, NSIS target `{NSIS_TARGET}` "
+             "(the Wine kind tools/wine-kind.sh picks for this machine); "
              f"medians of {rounds} rounds in one fresh Wine prefix, contenders alternating round by round, "
              "a fresh target folder per run.", "",
-             "Command: `/usr/bin/python3 bench/bench.py` (it regenerates this file).", ""]
-    for size, (times, sizes, peak) in results.items():
+             "Command: `/usr/bin/python3 bench/bench.py` (it regenerates this file).", "",
+             "Peak memory is sampled every 5 ms from Linux's view of the Wine process: private is its anonymous "
+             "memory (what Windows counts as private bytes), resident adds the pages of mapped files, the "
+             "program image among them.", ""]
+    steps = {}
+    for size, result in results.items():
+        times, memory, sizes = result["times"], result["memory"], result["sizes"]
         medians = {name: statistics.median(values) for name, values in times.items()}
         ours = medians["kelvor installer"]
-        lines += [f"## {size} MiB payload", "", "| contender | median s | min–max s | ours ÷ it |", "|---|---|---|---|"]
+        lines += [f"## {size} MiB payload", "",
+                  "| contender | median s | min–max s | ours ÷ it | peak private MiB | peak resident MiB |",
+                  "|---|---|---|---|---|---|"]
         for name, values in times.items():
             ratio = ours / medians[name] if medians[name] else float("inf")
-            lines.append(f"| {name} | {medians[name]:.3f} | {min(values):.3f}–{max(values):.3f} | {ratio:.2f} |")
+            peaks = memory.get(name)
+            private, resident = (mib(statistics.median(p[0] for p in peaks)),
+                                 mib(statistics.median(p[1] for p in peaks))) if peaks else ("–", "–")
+            lines.append(f"| {name} | {medians[name]:.3f} | {min(values):.3f}–{max(values):.3f} | {ratio:.2f} "
+                         f"| {private} | {resident} |")
         step = medians["payload step (in process)"] / medians["CopyFileW (in process)"]
         versus_ncrc = medians["payload step (in process)"] / medians["NSIS uncompressed /NCRC"]
         lines += ["", f"Payload step ÷ CopyFileW of the same files: {step:.2f}; "
                   f"payload step ÷ the whole NSIS uncompressed /NCRC run: {versus_ncrc:.2f}.",
                   f"installer.exe {sizes['installer.exe']:,} bytes, payload {sizes['payload']:,} bytes: "
                   f"overhead {sizes['installer.exe'] - sizes['payload']:,} bytes; NSIS uncompressed overhead "
-                  f"{sizes['NSIS uncompressed'] - sizes['payload']:,} bytes.",
-                  f"Peak resident size of the installer's process: {peak} KiB." if peak else "", ""]
-    lines += FINDINGS
+                  f"{sizes['NSIS uncompressed'] - sizes['payload']:,} bytes.", ""]
+        steps[size] = result["profiles"]
+
+    def median_at(profiles, mark):
+        return statistics.median(times[mark] for times, _ in profiles)
+
+    def segment(profiles, start, end):
+        return statistics.median(times[end] - (times[start] if start else 0) for times, _ in profiles)
+    sizes = list(steps)
+    lines += ["## Start-up and memory per payload size", "",
+              "From one more run of ours per round, under Wine's time-stamped traces (process, loaded modules, "
+              "file warnings); start-up is launch to the worker's first step (its look for an earlier "
+              "uninstall data file).", "",
+              "| payload | start-up s | to the image mapped s | peak private MiB | peak resident MiB |",
+              "|---|---|---|---|---|"]
+    for size in sizes:
+        profiles = steps[size]
+        start_up = median_at(profiles, "worker's first step")
+        lines.append(f"| {size} MiB | {start_up:.3f} "
+                     f"| {median_at(profiles, 'image mapped'):.3f} "
+                     f"| {mib(statistics.median(peaks[0] for _, peaks in profiles))} "
+                     f"| {mib(statistics.median(peaks[1] for _, peaks in profiles))} |")
+    if len(sizes) > 1:
+        first, last = steps[sizes[0]], steps[sizes[-1]]
+        ratio = median_at(last, "worker's first step") / median_at(first, "worker's first step")
+        lines += ["", f"Start-up at {sizes[-1]} MiB ÷ start-up at {sizes[0]} MiB: {ratio:.2f}."]
+    lines += ["", "## Where the time of our install goes", "",
+              "| step (median s) | " + " | ".join(f"{size} MiB" for size in sizes) + " |",
+              "|---|" + "---|" * len(sizes)]
+    for name, start, end in SEGMENTS:
+        lines.append(f"| {name} | " + " | ".join(f"{segment(steps[size], start, end):.3f}" for size in sizes) + " |")
+    lines.append("| whole traced run | " + " | ".join(f"{median_at(steps[size], 'exit'):.3f}" for size in sizes)
+                 + " |")
+    lines += [""] + FINDINGS
     (ROOT / "docs").mkdir(exist_ok=True)
     (ROOT / "docs" / "PERFORMANCE.md").write_text("\n".join(lines))
     print("\n".join(lines))
@@ -276,9 +458,9 @@ def main():
     if not shutil.which("makensis"):  # only the bench needs NSIS
         subprocess.run(["apt-get", "install", "-y", "-qq", "nsis"], check=True,
                        env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
-    if not (ROOT / "build" / "windows" / "sample-programs").is_dir():
-        subprocess.run(["cmake", "--preset", "windows"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
-        subprocess.run(["cmake", "--build", "--preset", "windows"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
+    if not SAMPLES.is_dir():
+        subprocess.run(["cmake", "--preset", PRESET], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(["cmake", "--build", "--preset", PRESET], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
     results = {size: measure(size, args.rounds) for size in args.sizes}
     report(results, args.rounds)
 

@@ -1,6 +1,5 @@
 #include "uninstall_data.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -22,9 +21,10 @@ std::string FieldText(const std::string& bytes, size_t offset, size_t size) {
 
 std::string BuildUninstallData(const InstallManifest& manifest) {
     std::string data;
-    char identification[kIdentificationFieldSize + 1] = {};
-    snprintf(identification, sizeof identification, "%s.lnk", manifest.shortcutName);
-    AppendField(data, identification, kIdentificationFieldSize);
+    // Cut to its field like every other text (no formatting call: printf's
+    // implementation alone would add some 20 KB to the installer).
+    const std::string identification = std::string(manifest.shortcutName) + ".lnk";
+    AppendField(data, identification.c_str(), kIdentificationFieldSize);
     AppendField(data, manifest.productName, kNameFieldSize);
     const auto& commands = manifest.uninstallCommands;
     for (int i = 0; i < commands.count; ++i) AppendField(data, commands.entries[i], kCommandRecordSize);

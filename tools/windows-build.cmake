@@ -122,7 +122,13 @@ kelvor_generate_payload_script(${CMAKE_BINARY_DIR}/generated/payload.rc payload_
 target_compile_options(kelvor_core PRIVATE -Os -ffunction-sections -fdata-sections -fno-exceptions
                        -fno-asynchronous-unwind-tables)
 # Stripped, and with no link time stamp, so that a build of one commit is the same file everywhere.
-set(KELVOR_INSTALLER_LINK_OPTIONS -municode -s -Wl,--no-insert-timestamp -Wl,--gc-sections)
+# Sections start on page boundaries in the file as in memory (file alignment
+# 4096, the section alignment): the loader can then map the payload in the
+# resource section straight from the file, page by page as it is read, instead
+# of reading the whole section into memory before the first line runs (Wine
+# does that for any smaller alignment). It costs some 46 KB of padding.
+set(KELVOR_PAGE_ALIGNED_SECTIONS -Wl,--file-alignment=4096)
+set(KELVOR_INSTALLER_LINK_OPTIONS -municode -s -Wl,--no-insert-timestamp -Wl,--gc-sections ${KELVOR_PAGE_ALIGNED_SECTIONS})
 set(KELVOR_INSTALLER_SOURCES app/main.cpp app/terminate_handler.cpp resources/installer.rc)
 
 # The installer is linked by LLVM's linker with the system DLLs that pull
