@@ -17,7 +17,7 @@ from PIL import Image
 from test_command_line_install import Sentinels, assert_payload
 from test_install_records import DESKTOP_LINK, GROUP, PINNED_LINK, QUICK_LINK, reg_value, shortcut
 from test_wizard import (CANCEL_EVENT, CLIENT_QUESTION, DEFAULT_FOLDER, PEER, SAMPLE_CLIENT, SKIN, START_EVENT, Run,
-                         answer,
+                         act_for_dialog, answer,
                          box_picture, click_control, click_in, glyph_match, measure, page_picture, peer, rect_of,
                          screenshot, stand_in_client, start_wizard, wait_dialog, wait_page)
 
@@ -302,16 +302,10 @@ def test_refused_folders_leave_the_page_as_it_was(wizard, typed_folder):
     existing.mkdir(parents=True)
 
     def refused(way, expected_text, answer_id=1):
-        def act():
-            if way == "button":
-                click_in(wine, INSTALL, page[:2])
-            else:
-                press_enter(wine, page)
-        # Once more when no dialog came: on a loaded machine Wine can lose a
-        # click or key right after the previous message box left the screen.
-        act()
-        if peer(wine, "dialog", "10000")[0] != 0:
-            act()
+        if way == "button":
+            act_for_dialog(wine, lambda: click_in(wine, INSTALL, page[:2]))
+        else:
+            act_for_dialog(wine, lambda: press_enter(wine, page))
         answer(wine, answer_id, expected_text)
         time.sleep(0.5)
         assert custom_state(wine).startswith("custom visible=1 iconic=0 alpha=255")

@@ -143,12 +143,17 @@ def click_control(wine, page, controls, name):
     click_in(wine, controls[name][1], page[:2])
 
 
-def click_for_dialog(wine, page, controls, name):
-    """Clicks a control that brings up a dialog, and once more if none came:
-    on a loaded machine Wine can lose a click on a window just uncovered."""
-    click_control(wine, page, controls, name)
+def act_for_dialog(wine, act):
+    """Does what brings up a dialog (a click, a key), and once more if none
+    came: on a loaded machine Wine can lose a click or key on a window just
+    uncovered, or right after the previous dialog left the screen."""
+    act()
     if peer(wine, "dialog", "10000")[0] != 0:
-        click_control(wine, page, controls, name)
+        act()
+
+
+def click_for_dialog(wine, page, controls, name):
+    act_for_dialog(wine, lambda: click_control(wine, page, controls, name))
 
 
 def answer(wine, button_id, expected_text=None):
