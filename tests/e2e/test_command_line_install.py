@@ -36,8 +36,16 @@ def assert_payload(folder):
 
 @pytest.fixture(autouse=True)
 def no_maker_key(wine_prefix):
+    """Each test starts as a first install. The key is looked up again after
+    its removal: a reg.exe that failed to start would otherwise leave the last
+    test's key behind and turn the next install into a reinstall."""
     from conftest import Wine
-    Wine(wine_prefix, "C.UTF-8").reg("delete", MAKER_KEY, "/f", "/reg:32")
+    wine = Wine(wine_prefix, "C.UTF-8")
+    for _ in range(3):
+        wine.reg("delete", MAKER_KEY, "/f", "/reg:32")
+        if wine.reg("query", MAKER_KEY, "/reg:32").returncode == 1:  # 1: no such key
+            return
+    pytest.fail(f"{MAKER_KEY} is still there after three removals")
 
 
 @pytest.mark.parametrize("form", ["A", "B", "C"])
