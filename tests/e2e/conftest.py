@@ -29,6 +29,16 @@ REPORTER_COPY = re.compile(r"^(Ver|Col)[0-9A-Fa-f]{1,4}\.tmp$")
 RUN_TIMEOUT = 120
 
 
+def pytest_runtest_logreport(report):
+    """Lists every failed test, by a name that works from any folder, in the
+    file KELVOR_E2E_FAILED names: run_suite.py runs them once more."""
+    listing = os.environ.get("KELVOR_E2E_FAILED")
+    if listing and report.failed:
+        file, _, name = report.nodeid.partition("::")
+        with open(listing, "a", encoding="utf-8") as names:
+            names.write(f"{pathlib.Path(__file__).parent / pathlib.Path(file).name}::{name}\n")
+
+
 def payload_table():
     """(index, entry, source file or None) for every payload entry, as the build embedded them."""
     rows = []
