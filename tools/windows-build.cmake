@@ -126,7 +126,7 @@ target_compile_options(kelvor_core PRIVATE -Os -ffunction-sections -fdata-sectio
 # 4096, the section alignment): the loader can then map the payload in the
 # resource section straight from the file, page by page as it is read, instead
 # of reading the whole section into memory before the first line runs (Wine
-# does that for any smaller alignment). It costs some 46 KB of padding.
+# does that for any smaller alignment). It costs some 15 KB of padding.
 set(KELVOR_PAGE_ALIGNED_SECTIONS -Wl,--file-alignment=4096)
 set(KELVOR_INSTALLER_LINK_OPTIONS -municode -s -Wl,--no-insert-timestamp -Wl,--gc-sections ${KELVOR_PAGE_ALIGNED_SECTIONS})
 set(KELVOR_INSTALLER_SOURCES app/main.cpp app/terminate_handler.cpp resources/installer.rc)

@@ -26,7 +26,6 @@ class FirstMainDlg : public CDialogImpl<FirstMainDlg>, public CMessageLoopMember
 public:
     enum { IDD = 129 };
 
-    FirstMainDlg() = default;
     ~FirstMainDlg() override;
 
     bool PreTranslateMessage(MSG* message) override;

@@ -45,7 +45,6 @@ public:
 
     BEGIN_MSG_MAP(TestPage)
         MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
-        MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     END_MSG_MAP()
 
     TestLabel first;
@@ -56,10 +55,6 @@ private:
         first.Create(hwnd, {0, 0, 50, 20}, L"first", 0, 0, 1);
         second.Create(hwnd, {0, 30, 50, 50}, L"second", 0, 0, 2);
         return TRUE;
-    }
-    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
-        handled = FALSE;
-        return 0;
     }
 };
 
