@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <cstring>
+#include <cwchar>
 
 #include "engine/child_programs.h"
 #include "engine/file_primitives.h"
+#include "engine/install_folder.h"
 #include "engine/install_folder_rules.h"
 #include "engine/install_log.h"
 #include "engine/previous_install.h"
@@ -13,6 +15,7 @@
 #include "engine/stale_files.h"
 #include "engine/system_folders.h"
 #include "engine/uninstall_data_file.h"
+#include "engine/written_payload.h"
 #include "manifest/install_manifest.h"
 #include "platform/code_page.h"
 #include "platform/registry.h"
@@ -46,21 +49,42 @@ bool AcceptInstallFolder(char* folder, const char* nativeForm) {
     return false;
 }
 
-void WritePayload(const char* folder) {
-    wchar_t wideFolder[kPathSize];
-    if (!NarrowToWide(folder, wideFolder, kPathSize)) return;
+// Each file written under a temporary name and renamed into place, relative
+// to held folders: never through a link or a hard link, never a half file. A
+// name whose file a running client holds keeps its old file.
+void WritePayload(const HeldFolder& installFolder, const char* folder) {
     const auto& list = installManifest.payloadFiles;
     for (int i = 0; i < list.count; ++i) {
-        char path[kPathSize];
-        wchar_t widePath[kPathSize];
-        if (!JoinInstallPath(path, folder, list.entries[i], false) || !NarrowToWide(path, widePath, kPathSize)) {
+        wchar_t entry[kPathSize];
+        if (!NarrowToWide(list.entries[i], entry, kPathSize)) continue;
+        EntryPlace place;
+        size_t failedLength = 0;
+        const DWORD error = FindEntryPlace(installFolder, entry, true, place, &failedLength);
+        if (error != ERROR_SUCCESS) {
+            // The folder-error line: the folder as the worker names it, and the system's code.
+            wchar_t shown[2 * kPathSize];
+            if (NarrowToWide(folder, shown, kPathSize)) {
+                wcsncat(shown, entry, failedLength);
+                AppendLogLine(shown, static_cast<int>(error));
+            }
             continue;
         }
-        // Written with administrator rights: never through a link below the folder.
-        if (!MakeFoldersBelowReal(wideFolder, widePath)) continue;
-        CreateParentFolders(widePath);
-        WriteResourceFile(kPayloadResourceBase + i, L"IKV", widePath);
+        FileIdentity written;
+        if (WriteResourceInto(*place.folder, place.name.c_str(), kPayloadResourceBase + i, L"IKV", &written) ==
+            ERROR_SUCCESS) {
+            RememberWrittenPayload(list.entries[i], written);
+        }
     }
+}
+
+// The folder the text named, held; refused like a system folder when it is a
+// link itself or resolves to one (a link above it is fine: the user chose the
+// path). A folder that cannot be made or opened leaves its line too.
+bool HoldAcceptedFolder(const wchar_t* nativeFolder, HeldFolder& installFolder) {
+    const DWORD error = HoldInstallFolder(nativeFolder, installFolder);
+    if (error == ERROR_SUCCESS) return true;
+    AppendLogLine(nativeFolder, static_cast<int>(error));
+    return false;
 }
 
 void RunPostInstallCommands(const char* folder) {
@@ -110,12 +134,18 @@ bool RunInstall(int32_t workerParam) {
     }
     wchar_t nativeFolder[kPathSize];
     NarrowToWide(nativeForm, nativeFolder, kPathSize);
+    // Held until the install ends: it cannot be renamed, swapped or removed meanwhile.
+    HeldFolder installFolder;
+    if (!HoldAcceptedFolder(nativeFolder, installFolder)) {
+        installDone = true;
+        return false;
+    }
 
     RemovePreviousUninstallKeys(nativeFolder);  // still reads the earlier data file
-    RemoveStaleFiles(folder);
+    RemoveStaleFiles(installFolder);
     Sleep(kPauseAfterStaleFilesMs);
     AppendWorkingSeparator(folder);
-    WritePayload(folder);
+    WritePayload(installFolder, folder);
     RunPostInstallCommands(folder);
     RestoreNativeSeparators(folder);  // from here on a plain Windows path
     WriteUninstallData(nativeFolder);

@@ -4,8 +4,10 @@
 
 #include <cstring>
 #include <cwchar>
+#include <string>
 
 #include "engine/file_primitives.h"
+#include "engine/install_folder.h"
 #include "engine/install_folder_rules.h"
 #include "manifest/install_manifest.h"
 #include "platform/code_page.h"
@@ -25,31 +27,21 @@ bool EntryCrossesLink(const char* folder, const char* entry) {
     return false;
 }
 
-void RemoveStaleFiles(const char* folder) {
+void RemoveStaleFiles(const HeldFolder& installFolder) {
+    // A folder about to go must not be the process's current directory.
+    SetCurrentDirectoryW(L"C:");
     const auto& list = installManifest.staleFiles;
     for (int i = 0; i < list.count; ++i) {
         const char* entry = list.entries[i];
         if (entry[0] == '/') ++entry;
-        char path[kPathSize];
-        wchar_t widePath[kPathSize];
-        if (!JoinInstallPath(path, folder, entry, false) || !NarrowToWide(path, widePath, kPathSize)) continue;
-        const size_t length = wcslen(widePath);
-        const bool isFolderEntry = length > 0 && widePath[length - 1] == L'/';
+        wchar_t wideEntry[kPathSize];
+        if (!NarrowToWide(entry, wideEntry, kPathSize)) continue;
+        std::wstring own = wideEntry;
+        if (!own.empty() && own.back() == L'/') own.pop_back();  // the folder itself, so that a link is seen as one
         // Only the folders above the entry may not be links: an entry that is
         // itself a link is removed as a link, its target left alone.
-        char ownName[kPathSize] = {};
-        strncpy(ownName, entry, kPathSize - 1);
-        if (isFolderEntry) {
-            widePath[length - 1] = L'\0';  // the folder itself, so that a link is seen as one
-            ownName[strlen(ownName) - 1] = '\0';
-        }
-        if (EntryCrossesLink(folder, ownName)) continue;
-        if (IsLink(widePath)) {
-            RemoveLink(widePath);
-        } else if (isFolderEntry) {
-            if (GetFileAttributesW(widePath) != INVALID_FILE_ATTRIBUTES) DeleteFolderTree(widePath);
-        } else {
-            DeleteFileW(widePath);  // a missing file is no failure worth noting
-        }
+        EntryPlace place;
+        if (FindEntryPlace(installFolder, own, false, place) != ERROR_SUCCESS || place.name.empty()) continue;
+        place.folder->Delete(place.name.c_str());  // a missing entry is no failure worth noting
     }
 }

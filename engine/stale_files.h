@@ -8,8 +8,11 @@
 // whose path does not fit counts as crossing one.
 bool EntryCrossesLink(const char* folder, const char* entry);
 
-// Deletes every entry of the stale-file list below folder (working form,
-// ending in "/"): an entry ending in "/" is a folder removed with everything
-// inside, any other a single file; a leading "/" is ignored. Missing entries
+#include "platform/held_folder.h"
+
+// Deletes every entry of the stale-file list below the held install folder,
+// relative to held folders: an entry ending in "/" is a folder removed with
+// everything inside, any other a single file; a leading "/" is ignored. A link
+// is removed as a link; an entry below a link is left alone. Missing entries
 // are skipped; failures are ignored.
-void RemoveStaleFiles(const char* folder);
+void RemoveStaleFiles(const HeldFolder& installFolder);

@@ -78,10 +78,13 @@ add_library(kelvor_core STATIC
     platform/code_page.cpp
     platform/dll_search.cpp
     platform/registry.cpp
+    platform/held_folder.cpp
+    platform/file_identity.cpp
     engine/admin_temp_program.cpp
     engine/child_programs.cpp
     engine/file_primitives.cpp
     engine/install_log.cpp
+    engine/install_folder.cpp
     engine/install_worker.cpp
     engine/previous_install.cpp
     engine/registry_registration.cpp
@@ -91,6 +94,7 @@ add_library(kelvor_core STATIC
     engine/system_folders.cpp
     engine/stale_files.cpp
     engine/uninstall_data_file.cpp
+    engine/written_payload.cpp
     app/command_line_install.cpp
     app/resolve_install_dir.cpp
     app/wizard_host.cpp

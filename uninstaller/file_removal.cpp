@@ -9,6 +9,7 @@
 #include "engine/stale_files.h"
 #include "manifest/install_manifest.h"
 #include "platform/code_page.h"
+#include "platform/held_folder.h"
 #include "uninstaller/uninstall_rules.h"
 
 namespace {
@@ -70,7 +71,10 @@ void RemoveInstalledFiles(const std::wstring& installFolder, const std::wstring&
         if (!EntryPath(folder, entry, path) || EntryCrossesLink(folder, entry.c_str())) continue;
         if (!SamePath(path, uninstallerProgram)) DeleteFileReported(path, outcome);
     }
-    RemoveStaleFiles(folder);
+    {
+        HeldFolder held;  // let go before the folder itself is removed
+        if (held.Open(installFolder.c_str()) == ERROR_SUCCESS) RemoveStaleFiles(held);
+    }
     CheckStaleFilesGone(folder, uninstallerProgram, outcome);
     for (const std::string& entry : FoldersHolding(files)) {
         std::wstring path;

@@ -1,0 +1,38 @@
+#pragma once
+// The install folder as the install worker holds it: opened once, not through
+// a link, locked to administrators before anything in it changes, and every
+// entry below it reached relative to held folders, never through a link.
+
+#include <windows.h>
+
+#include <string>
+
+#include "platform/held_folder.h"
+
+// Opens the install folder nativeFolder (its parents are made when missing and
+// may be links), making it when missing with the locked access list in the
+// same call. Refused with ERROR_ACCESS_DENIED when the folder itself is a
+// link, or when the folder it opened is a drive root or a system folder. Then
+// gives it the locked access list and Administrators as owner, so that from
+// here on only administrators can change what lies below it.
+DWORD HoldInstallFolder(const wchar_t* nativeFolder, HeldFolder& folder);
+
+// Where an entry below the install folder lies: its folder, held, and its last name.
+struct EntryPlace {
+    const HeldFolder* folder = nullptr;  // the root itself or below
+    HeldFolder below;                    // the entry's folder when it is not the root
+    std::wstring name;
+};
+
+// Opens the folder that holds entry (relative to root, "/" or "\" separated).
+// With create, missing folders are made and a link on the way is removed as a
+// link and made a real folder; without it, a missing folder or a link on the
+// way fails. failedLength, on a failure, gets the length of the entry's text
+// up to the folder that failed.
+DWORD FindEntryPlace(const HeldFolder& root, const std::wstring& entry, bool create, EntryPlace& place,
+                     size_t* failedLength = nullptr);
+
+// Writes resource (number, type) of this program as name in folder, through a
+// temporary file renamed into place; a missing resource leaves an empty file.
+DWORD WriteResourceInto(const HeldFolder& folder, const wchar_t* name, int number, const wchar_t* type,
+                        FileIdentity* written);

@@ -1,0 +1,375 @@
+#include "platform/held_folder.h"
+
+#include <winternl.h>
+
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What this process may do with a folder it holds: list, make and remove
+// entries, remove itself, and give it an owner and an access list. No other
+// program may delete or rename it while it is held.
+constexpr ACCESS_MASK kFolderAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY |
+                                      FILE_DELETE_CHILD | FILE_READ_ATTRIBUTES | DELETE | READ_CONTROL |
+                                      WRITE_DAC | WRITE_OWNER | SYNCHRONIZE;
+constexpr ULONG kFolderSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+constexpr ULONG kOpenNoLink = 0x00200000;       // FILE_OPEN_REPARSE_POINT
+constexpr ULONG kDirectory = 0x00000001;        // FILE_DIRECTORY_FILE
+constexpr ULONG kNonDirectory = 0x00000040;     // FILE_NON_DIRECTORY_FILE
+constexpr ULONG kSynchronous = 0x00000020;      // FILE_SYNCHRONOUS_IO_NONALERT
+constexpr ULONG kOpen = 1, kCreate = 2, kOpenIf = 3;  // FILE_OPEN, FILE_CREATE, FILE_OPEN_IF
+constexpr LONG kNoMoreFiles = static_cast<LONG>(0x80000006);
+constexpr LONG kNoSuchFile = static_cast<LONG>(0xC000000F);
+constexpr LONG kNameCollision = static_cast<LONG>(0xC0000035);
+constexpr int kFileDirectoryInformation = 1;
+constexpr int kFileRenameInformation = 10;
+constexpr int kFileDispositionInformation = 13;
+
+using NtCreateFileFn = LONG(NTAPI*)(HANDLE*, ACCESS_MASK, OBJECT_ATTRIBUTES*, IO_STATUS_BLOCK*, LARGE_INTEGER*,
+                                    ULONG, ULONG, ULONG, ULONG, void*, ULONG);
+using NtQueryDirectoryFileFn = LONG(NTAPI*)(HANDLE, HANDLE, void*, void*, IO_STATUS_BLOCK*, void*, ULONG, int,
+                                            BOOLEAN, UNICODE_STRING*, BOOLEAN);
+using NtSetInformationFileFn = LONG(NTAPI*)(HANDLE, IO_STATUS_BLOCK*, void*, ULONG, int);
+using RtlNtStatusToDosErrorFn = ULONG(NTAPI*)(LONG);
+
+struct DirectoryEntry {  // FILE_DIRECTORY_INFORMATION
+    ULONG nextEntryOffset;
+    ULONG fileIndex;
+    LARGE_INTEGER creationTime, lastAccessTime, lastWriteTime, changeTime, endOfFile, allocationSize;
+    ULONG fileAttributes;
+    ULONG fileNameLength;
+    WCHAR fileName[1];
+};
+
+struct RenameRequest {  // FILE_RENAME_INFORMATION with room for a name
+    BOOLEAN replaceIfExists;
+    HANDLE rootDirectory;
+    ULONG fileNameLength;
+    WCHAR fileName[MAX_PATH];
+};
+
+// The native calls, from the system's own ntdll (always loaded, never searched for).
+struct Native {
+    NtCreateFileFn createFile;
+    NtQueryDirectoryFileFn queryDirectory;
+    NtSetInformationFileFn setInformation;
+    RtlNtStatusToDosErrorFn toError;
+    bool Ready() const { return createFile && queryDirectory && setInformation && toError; }
+};
+
+const Native& Nt() {
+    static const Native native = [] {
+        HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+        auto find = [ntdll](const char* name) { return reinterpret_cast<void*>(GetProcAddress(ntdll, name)); };
+        return Native{reinterpret_cast<NtCreateFileFn>(find("NtCreateFile")),
+                      reinterpret_cast<NtQueryDirectoryFileFn>(find("NtQueryDirectoryFile")),
+                      reinterpret_cast<NtSetInformationFileFn>(find("NtSetInformationFile")),
+                      reinterpret_cast<RtlNtStatusToDosErrorFn>(find("RtlNtStatusToDosError"))};
+    }();
+    return native;
+}
+
+DWORD ErrorOf(LONG status) { return status >= 0 ? ERROR_SUCCESS : Nt().toError(status); }
+
+UNICODE_STRING Counted(const wchar_t* name) {
+    UNICODE_STRING text;
+    text.Buffer = const_cast<wchar_t*>(name);
+    text.Length = static_cast<USHORT>(wcslen(name) * sizeof(wchar_t));
+    text.MaximumLength = text.Length;
+    return text;
+}
+
+// A single name: no separator, not "." or "..", short enough for any call here.
+bool IsPlainName(const wchar_t* name) {
+    const size_t length = wcslen(name);
+    if (length == 0 || length >= MAX_PATH || wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0) return false;
+    return wcspbrk(name, L"\\/:*?\"<>|") == nullptr;
+}
+
+// Opens name relative to folder, never following a link at the name.
+LONG OpenRelative(HANDLE folder, const wchar_t* name, ACCESS_MASK access, ULONG sharing, ULONG disposition,
+                  ULONG options, PSECURITY_DESCRIPTOR security, HANDLE& opened) {
+    opened = INVALID_HANDLE_VALUE;
+    if (!Nt().Ready()) return static_cast<LONG>(0xC0000002);  // STATUS_NOT_IMPLEMENTED
+    UNICODE_STRING text = Counted(name);
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, folder, security);
+    IO_STATUS_BLOCK io = {};
+    HANDLE handle = nullptr;
+    const LONG status = Nt().createFile(&handle, access, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, sharing,
+                                        disposition, options | kOpenNoLink | kSynchronous, nullptr, 0);
+    if (status >= 0) opened = handle;
+    return status;
+}
+
+// A fresh handle of folder for one listing: a listing handle keeps the first
+// name pattern it was given, so each look needs its own.
+HANDLE OpenListing(HANDLE folder) {
+    HANDLE listing;
+    OpenRelative(folder, L"", FILE_LIST_DIRECTORY | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                 kOpen, kDirectory, nullptr, listing);
+    return listing;
+}
+
+// The attributes the folder's listing gives the entry name (a link shows as
+// one there even where an opened handle would show its target), or
+// INVALID_FILE_ATTRIBUTES when there is no such entry.
+DWORD ListedAttributes(HANDLE folder, const wchar_t* name) {
+    HANDLE listing = OpenListing(folder);
+    if (listing == INVALID_HANDLE_VALUE) return INVALID_FILE_ATTRIBUTES;
+    alignas(8) unsigned char buffer[sizeof(DirectoryEntry) + MAX_PATH * sizeof(wchar_t)];
+    UNICODE_STRING mask = Counted(name);
+    IO_STATUS_BLOCK io = {};
+    const LONG status = Nt().queryDirectory(listing, nullptr, nullptr, nullptr, &io, buffer, sizeof buffer,
+                                            kFileDirectoryInformation, TRUE, &mask, TRUE);
+    CloseHandle(listing);
+    if (status < 0) return INVALID_FILE_ATTRIBUTES;
+    return reinterpret_cast<const DirectoryEntry*>(buffer)->fileAttributes;
+}
+
+// Whether an opened handle is a link itself rather than what it names.
+bool HandleIsLink(HANDLE handle) {
+    FILE_ATTRIBUTE_TAG_INFO tag = {};
+    return GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
+           (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+EntryKind KindOf(DWORD attributes) {
+    if (attributes == INVALID_FILE_ATTRIBUTES) return EntryKind::Missing;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return EntryKind::Link;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder : EntryKind::File;
+}
+
+// Marks the object behind handle for deletion: the object that was opened,
+// whatever its name has become meanwhile.
+DWORD DeleteOpened(HANDLE handle) {
+    BOOLEAN deleteFile = TRUE;
+    IO_STATUS_BLOCK io = {};
+    return ErrorOf(Nt().setInformation(handle, &io, &deleteFile, sizeof deleteFile, kFileDispositionInformation));
+}
+
+// Removes the link name as a link: opened as the link itself and deleted through that handle.
+DWORD DeleteLink(HANDLE folder, const wchar_t* name) {
+    HANDLE link;
+    const LONG status = OpenRelative(folder, name, DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, kOpen, 0, nullptr, link);
+    if (status < 0) return ErrorOf(status);
+    const DWORD error = DeleteOpened(link);
+    CloseHandle(link);
+    return error;
+}
+
+// A temporary name in the folder for a file about to be renamed into place.
+std::wstring TemporaryName(unsigned attempt) {
+    LARGE_INTEGER counter = {};
+    QueryPerformanceCounter(&counter);
+    const unsigned long mixed = counter.LowPart ^ (GetCurrentThreadId() << 16) ^ (attempt * 0x9E3779B9u);
+    std::wstring name = L"~kelvor-";
+    for (int shift = 28; shift >= 0; shift -= 4) name += L"0123456789ABCDEF"[(mixed >> shift) & 0xF];
+    return name + L".tmp";
+}
+
+// True only when every byte reached the file; a short write is a failure.
+bool WriteAll(HANDLE file, const void* data, DWORD size) {
+    if (size == 0) return true;
+    DWORD written = 0;
+    return WriteFile(file, data, size, &written, nullptr) && written == size;
+}
+
+}  // namespace
+
+HeldFolder::HeldFolder(HeldFolder&& other) noexcept : handle(other.handle) { other.handle = INVALID_HANDLE_VALUE; }
+
+HeldFolder& HeldFolder::operator=(HeldFolder&& other) noexcept {
+    if (this != &other) {
+        Close();
+        handle = other.handle;
+        other.handle = INVALID_HANDLE_VALUE;
+    }
+    return *this;
+}
+
+HeldFolder::~HeldFolder() { Close(); }
+
+void HeldFolder::Close() {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    handle = INVALID_HANDLE_VALUE;
+}
+
+DWORD HeldFolder::Open(const wchar_t* path, PSECURITY_DESCRIPTOR access) {
+    Close();
+    std::wstring text = path;
+    while (text.size() > 1 && (text.back() == L'\\' || text.back() == L'/')) text.pop_back();
+    const size_t separator = text.find_last_of(L"\\/");
+    if (separator == std::wstring::npos) return ERROR_INVALID_NAME;
+    // The parent by its path: the folders above the install folder may be links.
+    std::wstring parentPath = text.substr(0, separator + 1);
+    const std::wstring name = text.substr(separator + 1);
+    if (!IsPlainName(name.c_str())) return ERROR_INVALID_NAME;
+    HANDLE parent = CreateFileW(parentPath.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_ADD_SUBDIRECTORY |
+                                                        SYNCHRONIZE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (parent == INVALID_HANDLE_VALUE) {
+        // Without the right to make a folder there, open an existing one all the same.
+        parent = CreateFileW(parentPath.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    }
+    if (parent == INVALID_HANDLE_VALUE) return GetLastError();
+    HeldFolder parentFolder;
+    parentFolder.handle = parent;
+    const EntryKind kind = parentFolder.Look(name.c_str());
+    if (kind == EntryKind::Link) return ERROR_ACCESS_DENIED;
+    if (kind == EntryKind::File) return ERROR_DIRECTORY;
+    HANDLE opened;
+    const LONG status = OpenRelative(parent, name.c_str(), kFolderAccess, kFolderSharing,
+                                     access && kind == EntryKind::Missing ? kOpenIf : kOpen, kDirectory, access, opened);
+    if (status < 0) return ErrorOf(status);
+    if (HandleIsLink(opened)) {
+        CloseHandle(opened);
+        return ERROR_ACCESS_DENIED;
+    }
+    handle = opened;
+    return ERROR_SUCCESS;
+}
+
+DWORD HeldFolder::OpenChild(const wchar_t* name, bool create, HeldFolder& child) const {
+    child.Close();
+    if (!IsPlainName(name)) return ERROR_INVALID_NAME;
+    EntryKind kind = Look(name);
+    if (kind == EntryKind::Link) {
+        if (!create) return ERROR_ACCESS_DENIED;
+        const DWORD error = Delete(name);
+        if (error != ERROR_SUCCESS) return error;
+        kind = Look(name);
+        if (kind != EntryKind::Missing) return ERROR_ACCESS_DENIED;  // a link that would not go
+    }
+    if (kind == EntryKind::File) return ERROR_DIRECTORY;
+    if (kind == EntryKind::Missing && !create) return ERROR_PATH_NOT_FOUND;
+    HANDLE opened;
+    const LONG status = OpenRelative(handle, name, kFolderAccess, kFolderSharing, create ? kOpenIf : kOpen,
+                                     kDirectory, nullptr, opened);
+    if (status < 0) return ErrorOf(status);
+    if (HandleIsLink(opened)) {
+        CloseHandle(opened);
+        return ERROR_ACCESS_DENIED;
+    }
+    child.handle = opened;
+    return ERROR_SUCCESS;
+}
+
+DWORD HeldFolder::ReplaceFile(const wchar_t* name, const void* bytes, DWORD size, FileIdentity* written) const {
+    if (written) *written = FileIdentity();
+    if (!IsPlainName(name)) return ERROR_INVALID_NAME;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    LONG status = kNameCollision;
+    for (unsigned attempt = 0; attempt < 16 && status == kNameCollision; ++attempt) {
+        status = OpenRelative(handle, TemporaryName(attempt).c_str(),
+                              GENERIC_WRITE | DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES, 0, kCreate, kNonDirectory,
+                              nullptr, file);
+    }
+    if (status < 0) return ErrorOf(status);
+    DWORD error = WriteAll(file, bytes, size) ? ERROR_SUCCESS : GetLastError();
+    if (error == ERROR_SUCCESS) {
+        RenameRequest rename = {};
+        rename.replaceIfExists = TRUE;
+        rename.rootDirectory = handle;
+        rename.fileNameLength = static_cast<ULONG>(wcslen(name) * sizeof(wchar_t));
+        wcscpy(rename.fileName, name);
+        IO_STATUS_BLOCK io = {};
+        error = ErrorOf(Nt().setInformation(file, &io, &rename, sizeof rename, kFileRenameInformation));
+    }
+    if (error == ERROR_SUCCESS) {
+        if (written) *written = IdentityOf(file);
+    } else {
+        DeleteOpened(file);  // never a half file, never a stray temporary one
+        if (error == ERROR_SUCCESS) error = ERROR_WRITE_FAULT;
+    }
+    CloseHandle(file);
+    return error;
+}
+
+DWORD HeldFolder::Delete(const wchar_t* name) const {
+    if (!IsPlainName(name)) return ERROR_INVALID_NAME;
+    const DWORD attributes = ListedAttributes(handle, name);
+    switch (KindOf(attributes)) {
+        case EntryKind::Missing:
+            return ERROR_SUCCESS;
+        case EntryKind::Link:
+            return DeleteLink(handle, name);
+        case EntryKind::File: {
+            HANDLE file;
+            const LONG status = OpenRelative(handle, name, DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, kOpen,
+                                             kNonDirectory, nullptr, file);
+            if (status < 0) return status == kNoSuchFile ? ERROR_SUCCESS : ErrorOf(status);
+            const DWORD error = DeleteOpened(file);
+            CloseHandle(file);
+            return error;
+        }
+        case EntryKind::Folder:
+            break;
+    }
+    HeldFolder child;
+    DWORD error = OpenChild(name, false, child);
+    if (error != ERROR_SUCCESS) return error == ERROR_PATH_NOT_FOUND ? ERROR_SUCCESS : error;
+    // The names first, then the deletions: the listing is not changed under its own feet.
+    std::vector<std::wstring> names;
+    child.ForEachEntry([&names](const wchar_t* entry, EntryKind) { names.emplace_back(entry); });
+    for (const std::wstring& entry : names) {
+        const DWORD entryError = child.Delete(entry.c_str());
+        if (error == ERROR_SUCCESS) error = entryError;
+    }
+    const DWORD own = DeleteOpened(child.handle);
+    return error != ERROR_SUCCESS ? error : own;
+}
+
+EntryKind HeldFolder::Look(const wchar_t* name) const {
+    if (!IsPlainName(name) || !Nt().Ready()) return EntryKind::Missing;
+    return KindOf(ListedAttributes(handle, name));
+}
+
+void HeldFolder::ForEachEntry(const std::function<void(const wchar_t* name, EntryKind kind)>& visit) const {
+    if (!Nt().Ready()) return;
+    HANDLE listing = OpenListing(handle);
+    if (listing == INVALID_HANDLE_VALUE) return;
+    std::vector<unsigned char> buffer(64 * 1024);
+    BOOLEAN restart = TRUE;
+    for (;;) {
+        IO_STATUS_BLOCK io = {};
+        const LONG status = Nt().queryDirectory(listing, nullptr, nullptr, nullptr, &io, buffer.data(),
+                                                static_cast<ULONG>(buffer.size()), kFileDirectoryInformation, FALSE,
+                                                nullptr, restart);
+        restart = FALSE;
+        if (status < 0 || status == kNoMoreFiles) break;
+        size_t offset = 0;
+        for (;;) {
+            const auto* entry = reinterpret_cast<const DirectoryEntry*>(buffer.data() + offset);
+            const std::wstring name(entry->fileName, entry->fileNameLength / sizeof(wchar_t));
+            if (name != L"." && name != L"..") visit(name.c_str(), KindOf(entry->fileAttributes));
+            if (entry->nextEntryOffset == 0) break;
+            offset += entry->nextEntryOffset;
+        }
+    }
+    CloseHandle(listing);
+}
+
+DWORD HeldFolder::SetSecurity(PSECURITY_DESCRIPTOR access) const {
+    return SetKernelObjectSecurity(handle, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, access)
+               ? ERROR_SUCCESS
+               : GetLastError();
+}
+
+std::wstring HeldFolder::FinalPath() const {
+    std::wstring name(32768, L'\0');
+    const DWORD length = GetFinalPathNameByHandleW(handle, &name[0], static_cast<DWORD>(name.size()),
+                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    name.resize(length > 0 && length < name.size() ? length : 0);
+    if (name.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\\\" + name.substr(8);
+    if (name.compare(0, 4, L"\\\\?\\") == 0) return name.substr(4);
+    return name;
+}

@@ -1,0 +1,104 @@
+#include "platform/held_folder.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "tests/check.h"
+#include "tests/windows/temp_folder.h"
+
+namespace {
+
+const std::string kPayload = "payload bytes";
+
+bool Write(const HeldFolder& folder, const wchar_t* name, const std::string& bytes, FileIdentity* written = nullptr) {
+    return folder.ReplaceFile(name, bytes.data(), static_cast<DWORD>(bytes.size()), written) == ERROR_SUCCESS;
+}
+
+int EntryCount(const HeldFolder& folder) {
+    int count = 0;
+    folder.ForEachEntry([&count](const wchar_t*, EntryKind) { ++count; });
+    return count;
+}
+
+}  // namespace
+
+TEST(OpensAndMakesFoldersAndReplacesFilesRelativeToTheHandle) {
+    TempFolder temp;
+    HeldFolder root;
+    CHECK(root.Open(temp.Path().c_str()) == ERROR_SUCCESS);
+    HeldFolder child;
+    CHECK(root.OpenChild(L"sub", false, child) == ERROR_PATH_NOT_FOUND);
+    CHECK(root.OpenChild(L"sub", true, child) == ERROR_SUCCESS && IsFolder(temp / L"sub"));
+    CHECK(root.Look(L"sub") == EntryKind::Folder && root.Look(L"none") == EntryKind::Missing);
+
+    FileIdentity written;
+    CHECK(WriteBytes(temp / L"sub\\file.bin", std::string(5000, 'x')));
+    CHECK(Write(child, L"file.bin", kPayload, &written) && written.Known());
+    CHECK(ReadBytes(temp / L"sub\\file.bin") == kPayload);
+    CHECK(child.Look(L"file.bin") == EntryKind::File && EntryCount(child) == 1);  // no temporary file left
+    CHECK(Write(child, L"empty.txt", std::string()) && Exists(temp / L"sub\\empty.txt"));
+    CHECK(child.OpenChild(L"file.bin", true, root) == ERROR_DIRECTORY);
+}
+
+TEST(AHeldFolderCannotBeRenamedByAnotherProgram) {
+    TempFolder temp;
+    CHECK(CreateDirectoryW((temp / L"held").c_str(), nullptr));
+    HeldFolder held;
+    CHECK(held.Open((temp / L"held").c_str()) == ERROR_SUCCESS);
+    CHECK(!MoveFileExW((temp / L"held").c_str(), (temp / L"moved").c_str(), 0));
+    CHECK(!RemoveDirectoryW((temp / L"held").c_str()));
+    held.Close();
+    CHECK(MoveFileExW((temp / L"held").c_str(), (temp / L"moved").c_str(), 0));
+}
+
+TEST(AHardLinkAtTheNameIsReplacedAsAName) {
+    TempFolder temp;
+    CHECK(WriteBytes(temp / L"outside.dll", "someone else's"));
+    CHECK(CreateDirectoryW((temp / L"install").c_str(), nullptr));
+    CHECK(CreateHardLinkW((temp / L"install\\misc.dll").c_str(), (temp / L"outside.dll").c_str(), nullptr));
+    HeldFolder folder;
+    CHECK(folder.Open((temp / L"install").c_str()) == ERROR_SUCCESS);
+    CHECK(Write(folder, L"misc.dll", kPayload));
+    CHECK(ReadBytes(temp / L"install\\misc.dll") == kPayload);
+    CHECK(ReadBytes(temp / L"outside.dll") == "someone else's");
+}
+
+TEST(AFailedReplacementKeepsTheOldFileWhole) {
+    TempFolder temp;
+    HeldFolder folder;
+    CHECK(folder.Open(temp.Path().c_str()) == ERROR_SUCCESS);
+    CHECK(WriteBytes(temp / L"busy.dll", "in use"));
+    // A running client holds its files without delete sharing: the name keeps its file.
+    HANDLE holder = CreateFileW((temp / L"busy.dll").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                0, nullptr);
+    CHECK(holder != INVALID_HANDLE_VALUE);
+    CHECK(!Write(folder, L"busy.dll", kPayload));
+    CloseHandle(holder);
+    CHECK(ReadBytes(temp / L"busy.dll") == "in use");
+    CHECK(EntryCount(folder) == 1);  // the temporary file is gone again
+}
+
+TEST(DeletesFilesAndTreesOfTheOpenedFolder) {
+    TempFolder temp;
+    HeldFolder folder;
+    CHECK(folder.Open(temp.Path().c_str()) == ERROR_SUCCESS);
+    CHECK(CreateDirectoryW((temp / L"tree").c_str(), nullptr) && CreateDirectoryW((temp / L"tree\\a").c_str(), nullptr));
+    CHECK(WriteBytes(temp / L"tree\\a\\deep.txt", "x") && WriteBytes(temp / L"tree\\top.txt", "y"));
+    CHECK(WriteBytes(temp / L"single.txt", "z"));
+    CHECK(folder.Delete(L"tree") == ERROR_SUCCESS && !Exists(temp / L"tree"));
+    CHECK(folder.Delete(L"single.txt") == ERROR_SUCCESS && !Exists(temp / L"single.txt"));
+    CHECK(folder.Delete(L"missing") == ERROR_SUCCESS);
+    for (const wchar_t* name : {L"", L".", L"..", L"a\\b", L"a/b", L"C:x"}) {
+        CHECK(folder.Delete(name) == ERROR_INVALID_NAME);
+    }
+}
+
+TEST(TheFinalPathNamesTheOpenedFolder) {
+    TempFolder temp;
+    HeldFolder folder;
+    CHECK(folder.Open((temp.Path() + L"\\").c_str()) == ERROR_SUCCESS);
+    CHECK(lstrcmpiW(folder.FinalPath().c_str(), temp.Path().c_str()) == 0);
+    CHECK(folder.Open((temp / L"file-not-folder").c_str()) == ERROR_FILE_NOT_FOUND);
+    CHECK(WriteBytes(temp / L"file", "x") && folder.Open((temp / L"file").c_str()) == ERROR_DIRECTORY);
+}
