@@ -4,6 +4,8 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include "engine/install_log.h"
+
 const wchar_t kRepairShortcutFile[] = L"修复LSP.lnk";
 
 std::wstring UninstallShortcutFile(const std::wstring& groupName) { return L"卸载 " + groupName + L".lnk"; }
@@ -22,4 +24,38 @@ std::wstring GetSpecialFolderPath(int folderId) {
     std::wstring folder = path;
     if (folderId == CSIDL_APPDATA) folder += L"\\Microsoft\\Internet Explorer\\Quick Launch";
     return folder;
+}
+
+namespace {
+
+const wchar_t kQuickLaunchBelowAppData[] = L"Microsoft\\Internet Explorer\\Quick Launch\\";
+const wchar_t kTaskbarBelowQuickLaunch[] = L"User Pinned\\TaskBar\\";
+
+// A missing folder is no news; a link where a folder should be is.
+void LogRefusedPlace(const std::wstring& path, DWORD error) {
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+        AppendLogLine(path.c_str(), static_cast<int>(error));
+    }
+}
+
+}  // namespace
+
+void HoldUserShortcutFolders(UserShortcutFolders& folders) {
+    HeldFolder appData;  // the places below keep handles of their own
+    LPITEMIDLIST items = nullptr;
+    wchar_t path[MAX_PATH] = {};
+    if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_APPDATA, &items))) return;
+    const BOOL converted = SHGetPathFromIDListW(items, path);
+    CoTaskMemFree(items);
+    if (!converted) return;
+    DWORD error = appData.Open(path);
+    const std::wstring quickLaunch = std::wstring(path) + L"\\" + kQuickLaunchBelowAppData;
+    if (error == ERROR_SUCCESS) error = FindEntryPlace(appData, kQuickLaunchBelowAppData, false, folders.quickLaunch);
+    if (error != ERROR_SUCCESS) {
+        LogRefusedPlace(quickLaunch, error);
+        return;
+    }
+    folders.quickLaunchPath = quickLaunch.substr(0, quickLaunch.size() - 1);
+    error = FindEntryPlace(*folders.quickLaunch.folder, kTaskbarBelowQuickLaunch, false, folders.taskbar);
+    if (error != ERROR_SUCCESS) LogRefusedPlace(quickLaunch + kTaskbarBelowQuickLaunch, error);
 }

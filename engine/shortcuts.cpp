@@ -6,6 +6,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include "engine/shortcut_places.h"
 #include "manifest/install_manifest.h"
 #include "platform/code_page.h"
 
@@ -19,8 +20,6 @@ std::wstring Wide(const char* narrow) {
 std::wstring InstallFolder() { return Wide(installManifest.installDir); }
 std::wstring ClientPath() { return InstallFolder() + L"\\kelvor.exe"; }
 std::wstring ShortcutFileName() { return Wide(installManifest.shortcutName) + L".lnk"; }
-
-bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 void RunShellVerb(const wchar_t* verb, const std::wstring& path) {
     ShellExecuteW(nullptr, verb, path.c_str(), nullptr, nullptr, SW_HIDE);  // the shell's affair; result ignored
@@ -46,6 +45,40 @@ void CreateShellShortcut(const wchar_t* targetPath, const wchar_t* linkPath, con
         file->Save(linkPath, TRUE);  // a missing folder makes this fail, silently
     }
     if (file) file->Release();
+    if (link) link->Release();
+    if (SUCCEEDED(com)) CoUninitialize();
+}
+
+void CreateShortcutIn(const HeldFolder& folder, const wchar_t* name, const wchar_t* targetPath,
+                      const wchar_t* arguments) {
+    std::wstring workingFolder = targetPath;
+    const size_t slash = workingFolder.rfind(L'\\');
+    if (slash != std::wstring::npos) workingFolder.resize(slash);
+
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IShellLinkW* link = nullptr;
+    IPersistStream* persist = nullptr;
+    IStream* stream = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                   reinterpret_cast<void**>(&link))) &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist))) &&
+        SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) {
+        link->SetPath(targetPath);
+        link->SetArguments(arguments ? arguments : L"");
+        link->SetWorkingDirectory(workingFolder.c_str());
+        link->SetShowCmd(SW_SHOWNORMAL);
+        HGLOBAL memory = nullptr;
+        STATSTG stat = {};
+        if (SUCCEEDED(persist->Save(stream, TRUE)) && SUCCEEDED(GetHGlobalFromStream(stream, &memory)) &&
+            SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME))) {
+            const void* bytes = GlobalLock(memory);
+            // The shortcut file is the link's saved form, put in place relative to the held folder.
+            if (bytes) folder.ReplaceFile(name, bytes, static_cast<DWORD>(stat.cbSize.QuadPart));
+            GlobalUnlock(memory);
+        }
+    }
+    if (stream) stream->Release();
+    if (persist) persist->Release();
     if (link) link->Release();
     if (SUCCEEDED(com)) CoUninitialize();
 }
@@ -83,24 +116,28 @@ void CreateStartMenuGroup() {
 
 void CreateDesktopIcons() {
     const std::wstring client = ClientPath();
+    const std::wstring name = ShortcutFileName();
     HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    const std::wstring quickLaunch = GetSpecialFolderPath(CSIDL_APPDATA);
-    if (!quickLaunch.empty()) {
-        const std::wstring quickLink = quickLaunch + L"\\" + ShortcutFileName();
-        const std::wstring pinnedLink = PinnedShortcutPath(quickLaunch, ShortcutFileName());
-        if (FileExists(quickLink)) {
+    UserShortcutFolders places;
+    HoldUserShortcutFolders(places);
+    if (places.HasQuickLaunch()) {
+        const HeldFolder& quick = *places.quickLaunch.folder;
+        const std::wstring quickLink = places.quickLaunchPath + L"\\" + name;
+        if (quick.Look(name.c_str()) == EntryKind::File) {
             // Left by an earlier installation: unpinned before it is replaced.
             RunShellVerb(L"taskbarunpin", quickLink);
-            DeleteFileW(quickLink.c_str());
-            if (FileExists(pinnedLink)) {
-                RunShellVerb(L"taskbarunpin", pinnedLink);
-                DeleteFileW(pinnedLink.c_str());
+            quick.Delete(name.c_str());
+            if (places.HasTaskbar() && places.taskbar.folder->Look(name.c_str()) == EntryKind::File) {
+                RunShellVerb(L"taskbarunpin", PinnedShortcutPath(places.quickLaunchPath, name));
+                places.taskbar.folder->Delete(name.c_str());
             }
         }
-        CreateShellShortcut(client.c_str(), quickLink.c_str(), L"-e=5");
+        CreateShortcutIn(quick, name.c_str(), client.c_str(), L"-e=5");
         if (WindowsMajorVersion() < 10) RunShellVerb(L"taskbarpin", quickLink);
-        DeleteFileW(pinnedLink.c_str());  // the shell's copy from the pin, replaced by ours
-        CreateShellShortcut(client.c_str(), pinnedLink.c_str(), L"-e=5");
+        if (places.HasTaskbar()) {
+            // The shell's copy from the pin, replaced by ours.
+            CreateShortcutIn(*places.taskbar.folder, name.c_str(), client.c_str(), L"-e=5");
+        }
     }
     if (SUCCEEDED(com)) CoUninitialize();
 

@@ -11,6 +11,11 @@
 // arguments may be null. A failure leaves no file and is not reported.
 void CreateShellShortcut(const wchar_t* targetPath, const wchar_t* linkPath, const wchar_t* arguments);
 
+// The same shortcut written as name into a held folder, replacing what is
+// there as a name: never through a link.
+void CreateShortcutIn(const HeldFolder& folder, const wchar_t* name, const wchar_t* targetPath,
+                      const wchar_t* arguments);
+
 void CreateStartMenuGroup();
 void CreateDesktopIcons();
 

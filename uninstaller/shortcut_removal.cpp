@@ -16,15 +16,23 @@ void Unpin(const std::wstring& path) {
     if (Exists(path)) ShellExecuteW(nullptr, L"taskbarunpin", path.c_str(), nullptr, nullptr, SW_HIDE);
 }
 
+// Removed relative to the held folders: nothing behind a link is touched.
+void DeleteHeldReported(const HeldFolder& folder, const std::wstring& name, const std::wstring& path,
+                        RemovalOutcome& outcome) {
+    const DWORD error = folder.Delete(name.c_str());
+    if (error != ERROR_SUCCESS && !IsAlreadyGone(error)) outcome.Fail(path, error);
+}
+
 void RemoveTaskbarShortcuts(const std::wstring& shortcutFile, RemovalOutcome& outcome) {
-    const std::wstring quickLaunch = GetSpecialFolderPath(CSIDL_APPDATA);
-    if (quickLaunch.empty()) return;
-    const std::wstring quickLink = quickLaunch + L"\\" + shortcutFile;
-    const std::wstring pinnedLink = PinnedShortcutPath(quickLaunch, shortcutFile);
+    UserShortcutFolders places;
+    HoldUserShortcutFolders(places);
+    if (!places.HasQuickLaunch()) return;
+    const std::wstring quickLink = places.quickLaunchPath + L"\\" + shortcutFile;
+    const std::wstring pinnedLink = PinnedShortcutPath(places.quickLaunchPath, shortcutFile);
     Unpin(quickLink);
-    Unpin(pinnedLink);
-    DeleteFileReported(quickLink, outcome);
-    DeleteFileReported(pinnedLink, outcome);
+    if (places.HasTaskbar()) Unpin(pinnedLink);
+    DeleteHeldReported(*places.quickLaunch.folder, shortcutFile, quickLink, outcome);
+    if (places.HasTaskbar()) DeleteHeldReported(*places.taskbar.folder, shortcutFile, pinnedLink, outcome);
 }
 
 // The group folder goes only when it is empty: a shortcut the user put there stays.

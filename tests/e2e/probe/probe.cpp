@@ -199,6 +199,19 @@ int KeepsAcls() {
     return 0;
 }
 
+// An unprivileged program's move at the moment the installer deletes its
+// stale files: watches for watched to disappear (at most 60 s), then at once
+// tries to move folder away. Prints "moved" or "refused <error>".
+int MoveWhenGone(const wchar_t* watched, const wchar_t* folder, const wchar_t* movedTo) {
+    for (int i = 0; i < 60000 && GetFileAttributesW(watched) != INVALID_FILE_ATTRIBUTES; ++i) Sleep(1);
+    if (MoveFileExW(folder, movedTo, 0)) {
+        Print(L"moved");
+        return 0;
+    }
+    Print(L"refused " + std::to_wstring(GetLastError()));
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -230,6 +243,7 @@ int wmain(int argc, wchar_t** argv) {
         return text.empty() ? 1 : 0;
     }
     if (command == L"keeps-acls") return KeepsAcls();
+    if (command == L"move-when-gone" && argc == 5) return MoveWhenGone(argv[2], argv[3], argv[4]);
     std::fprintf(stderr, "usage: see the comment at the top of probe.cpp\n");
     return 64;
 }
