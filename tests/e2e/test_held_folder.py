@@ -56,8 +56,10 @@ def test_an_install_folder_that_is_a_link_is_refused(wine, fresh_folder, tmp_pat
     folder.parent.mkdir(parents=True, exist_ok=True)
     os.symlink(other, folder)  # stands in for a junction to another program's folder
     wine.clear_install_log()
-
-    assert wine.install("/s", "x", fresh_folder, "1") == 2
+    try:
+        assert wine.install("/s", "x", fresh_folder, "1") == 2
+    finally:
+        os.unlink(folder)
 
     assert tree_bytes(other) == before
     assert f"{fresh_folder}   5\r\n".encode("gbk") in wine.install_log()
@@ -99,9 +101,9 @@ def test_a_folder_swapped_for_a_link_during_the_pause_changes_nothing_outside(wi
     mover.join()
     planter.join()
     try:
+        assert tree_bytes(other) == before, "written into the folder swapped in"
         assert mover_output[0].startswith("refused 32"), mover_output  # the held folder could not be moved
         assert not planted
-        assert tree_bytes(other) == before
         assert_payload_written(folder)
     finally:
         if os.path.islink(folder):
