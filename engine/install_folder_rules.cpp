@@ -18,8 +18,18 @@ bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' &
 struct ComparableFolder {
     std::u16string text;
     size_t rootLength = 0;
+    // A device path, or the Windows folder's own share: refused whatever the lists say.
+    bool refusedOutright = false;
     bool HasNames() const { return text.size() > rootLength; }
 };
+
+std::u16string UpperAscii(const std::u16string& text) {
+    std::u16string upper = text;
+    for (char16_t& c : upper) {
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+    }
+    return upper;
+}
 
 // "." stays where it is, ".." goes up but never above the root; a name loses
 // its trailing dots and blanks, and a name left empty is no name.
@@ -42,27 +52,66 @@ std::u16string NextName(const std::u16string& text, size_t& at) {
     return name;
 }
 
-ComparableFolder ToComparable(const std::u16string& folder) {
-    std::u16string text;
-    for (char16_t c : folder) {
-        text += IsSeparator(c) ? u'\\' : (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c;
+// "\\.\x" names a device, and so does every "\\?\x" but a drive ("\\?\C:\x")
+// or a share ("\\?\UNC\server\share"): "\\?\GLOBALROOT\Device\...",
+// "\\?\Volume{...}\". Which folder they reach cannot be told from the text.
+bool IsDevicePath(const std::u16string& text) {
+    if (text.compare(0, 4, u"\\\\.\\") == 0) return true;
+    if (text.compare(0, 4, u"\\\\?\\") != 0) return false;
+    const bool drive = text.size() >= 6 && IsAsciiLetter(text[4]) && text[5] == u':';
+    return !drive && text.compare(4, 4, u"UNC\\") != 0;
+}
+
+// Whether a server name (upper case) is this computer: through the loopback
+// names every Windows answers to, or one of its own names.
+bool IsThisComputer(const std::u16string& server, const std::vector<std::u16string>& computerNames) {
+    if (server == u"LOCALHOST" || server == u"127.0.0.1" || server == u"[::1]") return true;
+    for (const std::u16string& name : computerNames) {
+        if (!name.empty() && server == UpperAscii(name)) return true;
     }
-    // "\\?\C:\x" and "\\.\C:\x" name C:\x; "\\?\UNC\server\share" names \\server\share.
-    if (text.compare(0, 4, u"\\\\?\\") == 0 || text.compare(0, 4, u"\\\\.\\") == 0) {
+    return false;
+}
+
+// An administrative share of a drive: one letter and "$" ("C$" is all of C:).
+bool IsDriveShare(const std::u16string& share) {
+    return share.size() == 2 && IsAsciiLetter(share[0]) && share[1] == u'$';
+}
+
+ComparableFolder ToComparable(const std::u16string& folder, const std::vector<std::u16string>& computerNames) {
+    std::u16string text;
+    for (char16_t c : folder) text += IsSeparator(c) ? u'\\' : c;
+    text = UpperAscii(text);
+    ComparableFolder result;
+    if (IsDevicePath(text)) {
+        result.refusedOutright = true;
+        return result;
+    }
+    // "\\?\C:\x" names C:\x; "\\?\UNC\server\share" names \\server\share.
+    if (text.compare(0, 4, u"\\\\?\\") == 0) {
         if (text.compare(4, 4, u"UNC\\") == 0) {
             text.replace(0, 8, u"\\\\");
         } else {
             text.erase(0, 4);
         }
     }
-    ComparableFolder result;
     size_t at = 0;
     if (text.compare(0, 2, u"\\\\") == 0) {
-        // A share: the server and the share name are part of its root.
+        // A share: the server and the share name are part of its root, but a
+        // drive's administrative share of this computer is that drive's root,
+        // and its ADMIN$ the Windows folder.
         at = 2;
-        result.text = u"\\\\" + NextName(text, at);
+        const std::u16string server = NextName(text, at);
         const std::u16string share = NextName(text, at);
-        if (!share.empty()) result.text += u'\\' + share;
+        const bool local = IsThisComputer(server, computerNames);
+        if (local && IsDriveShare(share)) {
+            result.text = {share[0], u':'};
+        } else if (local && share == u"ADMIN$") {
+            result.refusedOutright = true;
+            return result;
+        } else {
+            result.text = u"\\\\" + server;
+            if (!share.empty()) result.text += u'\\' + share;
+        }
     } else if (text.size() >= 2 && IsAsciiLetter(text[0]) && text[1] == u':') {
         // "C:" and "C:name" alike: the drive is the root, the rest a first name.
         result.text = text.substr(0, 2);
@@ -74,6 +123,25 @@ ComparableFolder ToComparable(const std::u16string& folder) {
     result.rootLength = result.text.size();
     while (at < text.size()) ApplyName(result, NextName(text, at));
     return result;
+}
+
+// How many names folder has below other (both comparable texts): 0 for other
+// itself, -1 when folder is neither other nor inside it.
+int NamesBelow(const std::u16string& folder, const std::u16string& other) {
+    if (other.empty() || folder.compare(0, other.size(), other) != 0) return -1;
+    if (folder.size() == other.size()) return 0;
+    if (folder[other.size()] != u'\\') return -1;
+    return static_cast<int>(std::count(folder.begin() + other.size(), folder.end(), u'\\'));
+}
+
+// The fewest names folder has below any folder of list; -1 when it is below none.
+int FewestNamesBelow(const std::u16string& folder, const std::vector<std::u16string>& list) {
+    int fewest = -1;
+    for (const std::u16string& entry : list) {
+        const int names = NamesBelow(folder, ToComparable(entry, {}).text);
+        if (names >= 0 && (fewest < 0 || names < fewest)) fewest = names;
+    }
+    return fewest;
 }
 
 template <int N>
@@ -177,15 +245,17 @@ bool InstallFolderAccepted(const char* installDir, const InstallManifest& manife
     return !IsBlankFolder(folder) && AppendWorkingSeparator(folder) && FolderFitsEveryEntry(folder, manifest);
 }
 
-bool IsProtectedFolder(const std::u16string& folder, const SystemFolderList& systemFolders) {
-    const ComparableFolder comparable = ToComparable(folder);
+bool IsProtectedFolder(const std::u16string& folder, const MachineFolders& machine) {
+    const ComparableFolder comparable = ToComparable(folder, machine.computerNames);
+    if (comparable.refusedOutright) return true;
     // A root with no name below it: "C:\", "C:", "\", a share. (A relative
     // "." has no root; it is taken where Windows resolves it.)
     if (comparable.rootLength > 0 && !comparable.HasNames()) return true;
-    for (const std::u16string& system : systemFolders) {
-        if (!system.empty() && comparable.text == ToComparable(system).text) return true;
-    }
-    return false;
+    const std::u16string& text = comparable.text;
+    if (FewestNamesBelow(text, machine.itself) == 0) return true;
+    if (FewestNamesBelow(text, machine.windows) >= 0) return true;
+    const int belowUsers = FewestNamesBelow(text, machine.users);
+    return belowUsers == 0 || belowUsers == 1;
 }
 
 bool IsRelativeFolder(const std::u16string& folder) {

@@ -53,20 +53,36 @@ bool IsBlankFolder(const char* folder);
 // than after a progress page that installed nothing.
 bool InstallFolderAccepted(const char* installDir, const InstallManifest& manifest);
 
-// The folders an install must never be itself, as the system names them:
-// Windows, system, Program Files, ProgramData, Users, the
-// user's profile. The stale-file list would delete other programs' files there.
-using SystemFolderList = std::vector<std::u16string>;
+// The folders of this machine an install must keep out of, and the names it
+// answers to as a server, as the system names them. The stale-file list would
+// delete other programs' files in any of these folders.
+struct MachineFolders {
+    // Never an install folder themselves: system, Program Files, ProgramData,
+    // the user's profile. A folder below them is fine.
+    std::vector<std::u16string> itself;
+    // Windows: neither it nor any folder inside it, at any depth; Windows and
+    // its updates own all of it.
+    std::vector<std::u16string> windows;
+    // Users: neither it nor a folder directly inside it (every profile, Public,
+    // Default); a folder deeper down ("C:\Users\Public\Games\kelvor") is fine.
+    std::vector<std::u16string> users;
+    // This computer's own names; "localhost", "127.0.0.1" and "[::1]" need no listing.
+    std::vector<std::u16string> computerNames;
+};
 
-// Whether folder is a drive root or bare drive ("C:\", "C:", "\",
-// "\\server\share\") or one of systemFolders itself. Both sides are compared
-// as Windows resolves them: "/" or "\" alike, doubled and trailing separators
-// dropped, "." and ".." parts applied, trailing dots and blanks of a name
-// dropped, "\\?\" and "\\.\" prefixes skipped, ASCII letters without
-// regard to case (the Windows side folds the others for both texts first). A
-// folder below them ("C:\Program Files\kelvor") is fine. UTF-16, so that a
-// name code page 936 has no form for can be compared too.
-bool IsProtectedFolder(const std::u16string& folder, const SystemFolderList& systemFolders);
+// Whether folder must not be an install folder: a drive root or bare drive
+// ("C:\", "C:", "\", "\\server\share\"), a device path ("\\.\...",
+// "\\?\GLOBALROOT\...", any "\\?\" form but a drive or "UNC\"), or one of the
+// folders of machine as its fields say. A folder named through an
+// administrative share of this computer ("\\localhost\C$\x") is judged as
+// the local folder it names ("C:\x"); ADMIN$ is the Windows folder. Both
+// sides are compared as Windows resolves them: "/" or "\" alike, doubled and
+// trailing separators dropped, "." and ".." parts applied, trailing dots and
+// blanks of a name dropped, "\\?\" and "\\?\UNC\" prefixes read, ASCII
+// letters without regard to case (the Windows side folds the others for both
+// texts first). UTF-16, so that a name code page 936 has no form for can be
+// compared too.
+bool IsProtectedFolder(const std::u16string& folder, const MachineFolders& machine);
 
 // Whether Windows would resolve the folder against a current folder: it
 // neither starts with a drive and a separator ("C:\") nor with two

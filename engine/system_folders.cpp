@@ -24,46 +24,76 @@ std::u16string Folded(const std::wstring& text) {
     return std::u16string(upper.begin(), upper.end());
 }
 
-void AddKnownFolder(SystemFolderList& list, REFKNOWNFOLDERID id) {
-    PWSTR path = nullptr;
-    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path) list.push_back(Folded(path));
-    CoTaskMemFree(path);
+void AddFolded(std::vector<std::u16string>& list, const std::wstring& text) {
+    if (!text.empty()) list.push_back(Folded(text));
 }
 
-void AddVariable(SystemFolderList& list, const wchar_t* name) {
+std::wstring KnownFolder(REFKNOWNFOLDERID id) {
+    PWSTR path = nullptr;
+    std::wstring folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path) folder = path;
+    CoTaskMemFree(path);
+    return folder;
+}
+
+std::wstring Variable(const wchar_t* name) {
     wchar_t value[32768];
     const DWORD length = GetEnvironmentVariableW(name, value, ARRAYSIZE(value));
-    if (length > 0 && length < ARRAYSIZE(value)) list.push_back(Folded(value));
+    return length > 0 && length < ARRAYSIZE(value) ? std::wstring(value, length) : std::wstring();
+}
+
+// The folder a profile lies in: "C:\Users" for "C:\Users\bob"; never a bare drive.
+std::wstring ParentFolder(const std::wstring& folder) {
+    const size_t last = folder.find_last_of(L"\\/");
+    return last == std::wstring::npos || last < 3 ? std::wstring() : folder.substr(0, last);
+}
+
+std::wstring SystemPath(UINT (WINAPI* read)(LPWSTR, UINT)) {
+    wchar_t path[MAX_PATH];
+    const UINT length = read(path, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::wstring(path, length) : std::wstring();
 }
 
 // From the system and from the environment both: a folder either names is refused.
 // A 32-bit program on 64-bit Windows finds the 64-bit Program Files folder
-// only through ProgramW6432, and reaches the 64-bit system folder as Sysnative.
-SystemFolderList ReadSystemFolders() {
-    SystemFolderList list;
-    for (REFKNOWNFOLDERID id : {FOLDERID_Windows, FOLDERID_System, FOLDERID_SystemX86, FOLDERID_ProgramFiles,
-                                FOLDERID_ProgramFilesX86, FOLDERID_ProgramData, FOLDERID_UserProfiles,
-                                FOLDERID_Profile}) {
-        AddKnownFolder(list, id);
+// only through ProgramW6432. The Users folder is also the one a profile lies in.
+MachineFolders ReadMachineFolders() {
+    MachineFolders machine;
+    for (REFKNOWNFOLDERID id : {FOLDERID_System, FOLDERID_SystemX86, FOLDERID_ProgramFiles, FOLDERID_ProgramFilesX86,
+                                FOLDERID_ProgramData, FOLDERID_Profile}) {
+        AddFolded(machine.itself, KnownFolder(id));
     }
 #ifdef _WIN64
-    AddKnownFolder(list, FOLDERID_ProgramFilesX64);  // a 32-bit program is refused this one
+    AddFolded(machine.itself, KnownFolder(FOLDERID_ProgramFilesX64));  // a 32-bit program is refused this one
 #endif
-    for (const wchar_t* name : {L"SystemRoot", L"windir", L"ProgramFiles", L"ProgramFiles(x86)", L"ProgramW6432",
-                                L"ProgramData", L"ALLUSERSPROFILE", L"USERPROFILE"}) {
-        AddVariable(list, name);
+    for (const wchar_t* name : {L"ProgramFiles", L"ProgramFiles(x86)", L"ProgramW6432", L"ProgramData",
+                                L"ALLUSERSPROFILE", L"USERPROFILE"}) {
+        AddFolded(machine.itself, Variable(name));
     }
-    wchar_t path[MAX_PATH];
-    const UINT windows = GetSystemWindowsDirectoryW(path, MAX_PATH);
-    if (windows > 0 && windows < MAX_PATH) {
-        list.push_back(Folded(path));
-        list.push_back(Folded(std::wstring(path) + L"\\Sysnative"));
+    AddFolded(machine.itself, SystemPath(GetSystemDirectoryW));
+    AddFolded(machine.itself, SystemPath(GetSystemWow64DirectoryW));
+
+    AddFolded(machine.windows, KnownFolder(FOLDERID_Windows));
+    AddFolded(machine.windows, Variable(L"SystemRoot"));
+    AddFolded(machine.windows, Variable(L"windir"));
+    AddFolded(machine.windows, SystemPath(GetSystemWindowsDirectoryW));
+
+    AddFolded(machine.users, KnownFolder(FOLDERID_UserProfiles));
+    for (const std::wstring& profile : {KnownFolder(FOLDERID_Profile), KnownFolder(FOLDERID_Public),
+                                        Variable(L"USERPROFILE"), Variable(L"PUBLIC")}) {
+        AddFolded(machine.users, ParentFolder(profile));
     }
-    const UINT system = GetSystemDirectoryW(path, MAX_PATH);
-    if (system > 0 && system < MAX_PATH) list.push_back(Folded(path));
-    const UINT wow64 = GetSystemWow64DirectoryW(path, MAX_PATH);
-    if (wow64 > 0 && wow64 < MAX_PATH) list.push_back(Folded(path));
-    return list;
+
+    // Every name a share of this computer can be reached by: "\\BOB-PC\C$".
+    for (COMPUTER_NAME_FORMAT format : {ComputerNameNetBIOS, ComputerNameDnsHostname, ComputerNameDnsFullyQualified,
+                                        ComputerNamePhysicalNetBIOS, ComputerNamePhysicalDnsHostname,
+                                        ComputerNamePhysicalDnsFullyQualified}) {
+        wchar_t name[MAX_COMPUTERNAME_LENGTH + 256];
+        DWORD size = ARRAYSIZE(name);
+        if (GetComputerNameExW(format, name, &size)) AddFolded(machine.computerNames, std::wstring(name, size));
+    }
+    AddFolded(machine.computerNames, Variable(L"COMPUTERNAME"));
+    return machine;
 }
 
 // The folder Windows opens for an existing folder, with its long names and
@@ -85,8 +115,8 @@ std::wstring OpenedFolderName(const wchar_t* folder) {
 bool IsProtectedInstallFolder(const char* installDir) {
     wchar_t folder[kPathSize];
     if (!NarrowToWide(installDir, folder, kPathSize)) return true;
-    static const SystemFolderList systemFolders = ReadSystemFolders();
-    if (IsProtectedFolder(Folded(folder), systemFolders)) return true;
+    static const MachineFolders machine = ReadMachineFolders();
+    if (IsProtectedFolder(Folded(folder), machine)) return true;
     const std::wstring opened = OpenedFolderName(folder);
-    return !opened.empty() && IsProtectedFolder(Folded(opened), systemFolders);
+    return !opened.empty() && IsProtectedFolder(Folded(opened), machine);
 }

@@ -273,13 +273,15 @@ REFUSED_FOLDERS = [
     ("C:\\windows", "C:\\windows"), ("c:\\WINDOWS\\system32\\", "C:\\windows\\system32"),
     ("C:\\Program Files", "C:\\Program Files"), ("C:\\program files (x86)\\", "C:\\Program Files (x86)"),
     ("C:\\ProgramData", "C:\\ProgramData"), ("C:\\users", "C:\\users"), ("{profile}", "{profile}"),
+    # Any folder inside the Windows folder, and a folder directly inside the Users folder.
+    ("C:\\Windows\\Fonts", "C:\\windows\\Fonts"), ("C:\\Users\\Public", "C:\\users\\Public"),
 ]
 
 
 @pytest.mark.parametrize("folder, target", REFUSED_FOLDERS,
                          ids=["root", "bare-drive", "current-root", "slash", "doubled", "dot-dot", "up-from-windows",
                               "other-drive", "windows", "system", "program-files", "program-files-x86",
-                              "program-data", "users", "profile"])
+                              "program-data", "users", "profile", "windows-fonts", "users-public"])
 @pytest.mark.parametrize("form", ["A", "C"])
 def test_drive_roots_and_system_folders_are_refused_and_logged(wine, other_drive, folder, target, form):
     letter, drive_root = other_drive

@@ -45,8 +45,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The bytes as UTF-16 units, pairs of them: any text, compared against a list and against none.
     std::u16string wide;
     for (size_t k = 0; k + 1 < size; k += 2) wide += static_cast<char16_t>(data[k] | data[k + 1] << 8);
-    const bool anyRoot = IsProtectedFolder(wide, {});
-    if (anyRoot && !IsProtectedFolder(wide, {u"C:\\Windows", u"\\\\server\\share\\x"})) abort();
+    const MachineFolders machine = {{u"\\\\server\\share\\x", u"C:\\Program Files"}, {u"C:\\Windows"}, {u"C:\\Users"},
+                                    {u"bob-pc"}};
+    const bool refused = IsProtectedFolder(wide, machine);
+    // What is refused with no list is refused with any.
+    if (IsProtectedFolder(wide, {}) && !refused) abort();
+    // A folder of a drive is judged alike through that drive's administrative share.
+    if (wide.size() >= 3 && wide[1] == u':' && (wide[2] == u'\\' || wide[2] == u'/') &&
+        ((wide[0] | 0x20) >= u'a' && (wide[0] | 0x20) <= u'z') &&
+        IsProtectedFolder(u"\\\\Bob-PC\\" + wide.substr(0, 1) + u"$" + wide.substr(2), machine) != refused) {
+        abort();
+    }
     IsRelativeFolder(wide);
 
     fuzzText.assign(reinterpret_cast<const char*>(data), size);

@@ -109,10 +109,14 @@ TEST(EveryPostInstallCommandOfAnAcceptedFolderFits) {
 }
 
 TEST(DriveRootsAndSystemFoldersAreNeverInstallFolders) {
-    // As Windows names them on a 64-bit machine, with a profile whose name has no code page 936 form.
-    const SystemFolderList system = {
-        u"C:\\Windows", u"C:\\Windows\\system32", u"C:\\Program Files", u"C:\\Program Files (x86)",
-        u"C:\\ProgramData", u"C:\\Users", u"C:\\Users\\张三", u"D:\\Users\\Zoë", u"E:\\乗",
+    // As Windows names them on a 64-bit machine called Bob-PC, with profiles whose names have no code page 936
+    // form and a second folder of profiles.
+    const MachineFolders machine = {
+        {u"C:\\Windows\\system32", u"C:\\Program Files", u"C:\\Program Files (x86)", u"C:\\ProgramData",
+         u"C:\\Users\\张三", u"D:\\Users\\Zoë", u"E:\\乗"},
+        {u"C:\\Windows"},
+        {u"C:\\Users", u"F:\\Profiles"},
+        {u"Bob-PC", u"bob-pc.example.lan"},
     };
     struct Case { int line; const char16_t* folder; bool refused; };
     const Case cases[] = {
@@ -123,28 +127,71 @@ TEST(DriveRootsAndSystemFoldersAreNeverInstallFolders) {
         {__LINE__, u"C:.", true}, {__LINE__, u"\\", true}, {__LINE__, u"/", true}, {__LINE__, u"\\\\", true},
         {__LINE__, u"\\\\server\\share\\", true}, {__LINE__, u"\\\\server\\share", true},
         {__LINE__, u"//server/share/", true}, {__LINE__, u"\\\\server", true}, {__LINE__, u"\\\\server\\\\share", true},
-        {__LINE__, u"\\\\?\\C:\\", true}, {__LINE__, u"\\\\.\\D:", true}, {__LINE__, u"\\\\?\\UNC\\server\\share", true},
+        {__LINE__, u"\\\\?\\C:\\", true}, {__LINE__, u"\\\\?\\UNC\\server\\share", true},
         // The system folders themselves, in any case and with any separators.
         {__LINE__, u"C:\\Windows", true}, {__LINE__, u"c:\\WINDOWS\\", true}, {__LINE__, u"C:/windows//", true},
         {__LINE__, u"C:\\Windows\\System32", true}, {__LINE__, u"C:\\Program Files", true},
         {__LINE__, u"C:\\program files (x86)\\", true}, {__LINE__, u"C:\\ProgramData", true},
-        {__LINE__, u"C:\\Users", true}, {__LINE__, u"C:\\Users\\张三", true}, {__LINE__, u"c:\\users\\张三\\", true},
-        {__LINE__, u"D:\\USERS\\Zoë", true}, {__LINE__, u"\\\\?\\C:\\Windows", true}, {__LINE__, u"E:\\乗\\", true},
-        {__LINE__, u"C:\\Windows.", true}, {__LINE__, u"C:\\Windows \\", true},  // Windows drops trailing dots and blanks
+        {__LINE__, u"C:\\Users", true}, {__LINE__, u"D:\\USERS\\Zoë", true}, {__LINE__, u"E:\\乗\\", true},
+        {__LINE__, u"\\\\?\\C:\\Windows", true},
+        // Windows drops trailing dots and blanks.
+        {__LINE__, u"C:\\Windows.", true}, {__LINE__, u"C:\\Windows \\", true},
         {__LINE__, u"C:\\kelvor\\..\\Windows", true}, {__LINE__, u"C:\\.\\Program Files", true},
+        // Every folder inside the Windows folder, at any depth.
+        {__LINE__, u"C:\\Windows\\Fonts", true}, {__LINE__, u"C:\\Windows\\Temp\\x", true},
+        {__LINE__, u"c:/windows/temp/x/y/", true}, {__LINE__, u"C:\\Windows\\kelvor", true},
+        {__LINE__, u"C:\\Windows.\\Fonts", true}, {__LINE__, u"C:\\kelvor\\..\\Windows\\Fonts", true},
+        {__LINE__, u"\\\\?\\C:\\Windows\\SysWOW64\\x", true},
+        // The Users folders and each folder directly inside them: every profile, Public, Default.
+        {__LINE__, u"C:\\Users\\Public", true}, {__LINE__, u"C:\\Users\\Default", true},
+        {__LINE__, u"c:\\users\\bob\\", true}, {__LINE__, u"C:\\Users\\张三", true},
+        {__LINE__, u"F:\\Profiles\\x", true},
+        {__LINE__, u"C:\\Users\\bob\\Games\\..", true}, {__LINE__, u"C:\\Users\\Public\\.\\", true},
+        // Through an administrative share of this computer: judged as the local folder it names.
+        {__LINE__, u"\\\\localhost\\C$\\Windows\\Fonts", true}, {__LINE__, u"\\\\LOCALHOST\\c$\\users\\public", true},
+        {__LINE__, u"\\\\127.0.0.1\\C$\\Windows", true}, {__LINE__, u"\\\\[::1]\\C$\\Program Files", true},
+        {__LINE__, u"\\\\bob-pc\\C$\\Windows\\Temp\\x", true},
+        {__LINE__, u"\\\\BOB-PC.Example.Lan\\C$\\Users\\bob", true},
+        {__LINE__, u"\\\\?\\UNC\\localhost\\C$\\Windows\\Fonts", true},
+        {__LINE__, u"//localhost/c$/windows/fonts/", true},
+        {__LINE__, u"\\\\localhost\\C$", true}, {__LINE__, u"\\\\localhost\\D$\\", true},
+        {__LINE__, u"\\\\localhost\\C$\\..", true}, {__LINE__, u"\\\\localhost\\C$\\Games\\..\\Windows", true},
+        // ADMIN$ is the Windows folder.
+        {__LINE__, u"\\\\localhost\\ADMIN$\\kelvor", true}, {__LINE__, u"\\\\bob-pc\\admin$", true},
+        // Device paths, whatever they name.
+        {__LINE__, u"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume2\\Games\\kelvor", true},
+        {__LINE__, u"\\\\?\\globalroot\\x", true}, {__LINE__, u"//?/GLOBALROOT/x", true},
+        {__LINE__, u"\\\\.\\C:\\Games\\kelvor", true}, {__LINE__, u"\\\\.\\D:", true},
+        {__LINE__, u"\\\\.\\pipe\\x", true},
+        {__LINE__, u"\\\\?\\Volume{0a1b2c3d-0000-0000-0000-100000000000}\\Games", true},
+        {__LINE__, u"\\\\?\\UNC", true},
         // Below them or beside them.
         {__LINE__, u"C:\\Program Files\\kelvor", false}, {__LINE__, u"C:\\Program Files (x86)\\kelvor", false},
-        {__LINE__, u"C:\\Users\\张三\\kelvor", false}, {__LINE__, u"C:\\Windows\\kelvor", false},
-        {__LINE__, u"C:\\kelvor", false}, {__LINE__, u"D:\\Windows", false}, {__LINE__, u"C:\\Windows2", false},
+        {__LINE__, u"C:\\Users\\张三\\kelvor", false}, {__LINE__, u"C:\\Users\\Public\\Games\\kelvor", false},
+        {__LINE__, u"C:\\Users\\bob\\Games\\kelvor", false}, {__LINE__, u"C:\\Users\\Public\\Games", false},
+        {__LINE__, u"F:\\Profiles\\x\\kelvor", false},
+        {__LINE__, u"C:\\Windows\\..\\kelvor", false}, {__LINE__, u"C:\\Windows2\\x", false},
+        {__LINE__, u"C:\\UsersX\\bob", false}, {__LINE__, u"C:\\Windows\\System32\\..\\..\\Games", false},
+        {__LINE__, u"C:\\kelvor", false}, {__LINE__, u"D:\\Windows", false}, {__LINE__, u"D:\\Windows\\Fonts", false},
         {__LINE__, u"C:\\Program", false}, {__LINE__, u"\\\\server\\share\\kelvor", false},
-        {__LINE__, u"C:\\乗", false}, {__LINE__, u"D:\\Users\\ZOË", false},  // only ASCII letters are folded here
+        {__LINE__, u"C:\\乗", false}, {__LINE__, u"E:\\乗\\kelvor", false},
+        {__LINE__, u"\\\\?\\C:\\Games\\kelvor", false}, {__LINE__, u"\\\\?\\UNC\\server\\share\\kelvor", false},
+        {__LINE__, u"\\\\localhost\\C$\\Games\\kelvor", false}, {__LINE__, u"\\\\localhost\\D$\\Windows", false},
+        {__LINE__, u"\\\\localhost\\C$\\Users\\Public\\Games\\kelvor", false},
+        // Another computer's share, and shares of this one that name no drive, are shares like any other.
+        {__LINE__, u"\\\\other-pc\\C$\\Windows\\Fonts", false}, {__LINE__, u"\\\\bob-pc2\\C$\\Windows", false},
+        {__LINE__, u"\\\\localhost\\Games\\kelvor", false}, {__LINE__, u"\\\\localhost\\CD$\\Windows", false},
+        {__LINE__, u"D:\\Users\\ZOË", false},  // only ASCII letters are folded here; the Windows side folds the rest
         // Relative folders are judged once they are made absolute.
         {__LINE__, u"kelvor", false}, {__LINE__, u".", false}, {__LINE__, u"\\kelvor", false},
-        {__LINE__, u"C:kelvor", false},
+        {__LINE__, u"C:kelvor", false}, {__LINE__, u"Windows\\Fonts", false},
     };
-    for (const Case& c : cases) CHECK_AT(c.line, IsProtectedFolder(c.folder, system) == c.refused);
-    // The roots need no list.
-    CHECK(IsProtectedFolder(u"C:\\", {}) && !IsProtectedFolder(u"C:\\Windows", {}));
+    for (const Case& c : cases) CHECK_AT(c.line, IsProtectedFolder(c.folder, machine) == c.refused);
+    // Roots, device paths and the loopback names need no list.
+    for (const char16_t* folder : {u"C:\\", u"\\\\.\\C:\\kelvor", u"\\\\localhost\\C$", u"\\\\localhost\\admin$\\x"}) {
+        CHECK(IsProtectedFolder(folder, {}));
+    }
+    CHECK(!IsProtectedFolder(u"C:\\Windows\\Fonts", {}) && !IsProtectedFolder(u"\\\\bob-pc\\C$\\Windows", {}));
 }
 
 TEST(OnlyFoldersWithoutADriveOrShareAreRelative) {

@@ -32,7 +32,10 @@ struct World {
     FolderCheckSeams Seams() {
         return {[this] { asked += "exists "; return exists; },
                 [this] { asked += "ask "; return overwrite; },
-                [this] { asked += "protected "; return IsProtectedFolder(Widened(installDir), {u"C:\\Windows"}); },
+                [this] {
+                    asked += "protected ";
+                    return IsProtectedFolder(Widened(installDir), {{}, {u"C:\\Windows"}, {}, {}});
+                },
                 [this] { asked += "chain "; return chainMade; },
                 [this] { asked += "free "; return freeMB; }};
     }
@@ -75,14 +78,14 @@ TEST(BothWaysCheckInTheirOwnOrderAndStoreTheConvertedFolder) {
         // C:\ loses its "\" to the install button and so has no drive form; the Enter key keeps it.
         {__LINE__, kButton, "C:\\", kExact, true, true, true, 100, R::NoFolder, "C:", "exists ask "},
         {__LINE__, kEnter, "C:\\", kExact, true, true, true, 100, R::NoFolder, "C:\\", "exists ask protected "},
-        // A drive root or a system folder itself is refused before any folder is made; a folder below is fine.
+        // A drive root or the Windows folder, or a folder inside it, is refused before any folder is made.
         {__LINE__, kEnter, "D:\\", kExact, false, true, true, 100, R::NoFolder, "D:\\", "exists protected "},
         {__LINE__, kEnter, "c:\\windows\\", kExact, true, true, true, 100, R::NoFolder, "c:\\windows",
          "exists ask protected "},
         {__LINE__, kButton, "C:\\Windows\\", kExact, true, true, true, 100, R::NoFolder, "C:\\Windows",
          "exists ask protected "},
-        {__LINE__, kButton, "C:\\Windows\\kelvor", kExact, false, true, true, 100, R::None, "C:\\Windows\\kelvor",
-         "exists protected chain free "},
+        {__LINE__, kButton, "C:\\Windows\\kelvor", kExact, false, true, true, 100, R::NoFolder, "C:\\Windows\\kelvor",
+         "exists protected "},
         {__LINE__, kButton, "D:\\Games\\kelvor\\", kExact, false, true, true, 100, R::None, "D:\\Games\\kelvor",
          "exists protected chain free "},
         {__LINE__, kEnter, "D:\\Games\\kelvor\\", kExact, false, true, true, 100, R::None, "D:\\Games\\kelvor",
