@@ -150,3 +150,21 @@ def test_a_linked_taskbar_folder_is_left_alone(wine, fresh_folder, tmp_path):
         kept.rename(taskbar)
     assert tree_bytes(elsewhere) == before
     assert (QUICK_LAUNCH + "\\User Pinned\\TaskBar\\").encode("gbk") in wine.install_log()
+
+
+def test_a_new_folder_below_a_link_into_windows_is_refused(wine, fresh_folder):
+    # The text names an ordinary folder; the folder made for it lies inside Windows.
+    link = wine.unix_path(fresh_folder)
+    link.parent.mkdir(parents=True, exist_ok=True)
+    os.symlink(wine.unix_path("C:\\windows"), link)
+    made = wine.unix_path("C:\\windows\\kelvor-below-link")
+    wine.clear_install_log()
+    try:
+        assert wine.install("/s", "x", fresh_folder + "\\kelvor-below-link", "1") == 2
+        assert not made.exists() or os.listdir(made) == []  # nothing written into it
+    finally:
+        os.unlink(link)
+        if made.is_dir():
+            made.rmdir()
+    assert wine.install_log().endswith(b"   5\r\n")
+    assert not any(line.startswith("kelvor.exe") for line in wine.payload_program_lines())
