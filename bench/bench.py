@@ -247,7 +247,8 @@ def measure(size_mib, rounds):
         "NSIS solid LZMA": lambda t: runner.wine(nsis["lzma"], "/S", f"/D={t}"),
         "Wine xcopy": lambda t: runner.wine("xcopy", "/E", "/I", "/Q", "/Y", windows_path(payload), t),
     }
-    times = {name: [] for name in [*contenders, "Linux cp", "payload step (in process)", "CopyFileW (in process)"]}
+    times = {name: [] for name in [*contenders, "Linux cp", "payload step (in process)",
+                                   "payload step by path (in process)", "CopyFileW (in process)"]}
     memory = {name: [] for name in contenders}
     profiles = []
     try:
@@ -269,12 +270,15 @@ def measure(size_mib, rounds):
             subprocess.run(["cp", "-r", payload, unix_target], check=True)
             times["Linux cp"].append(time.perf_counter() - start)
             ours, _ = runner.target("extract")
+            by_path, _ = runner.target("bypath")
             copy, _ = runner.target("copyfile")
-            out = subprocess.run(runner.wine(build / "bench" / "extract_bench.exe", ours, copy, windows_path(payload)),
+            out = subprocess.run(runner.wine(build / "bench" / "extract_bench.exe", ours, by_path, copy,
+                                             windows_path(payload), str(round_number)),
                                  env=runner.env, stdin=subprocess.DEVNULL, capture_output=False,
                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, timeout=600).stdout
             values = dict(line.split() for line in out.splitlines() if line.strip())
             times["payload step (in process)"].append(float(values["extract"]))
+            times["payload step by path (in process)"].append(float(values["bypath"]))
             times["CopyFileW (in process)"].append(float(values["copyfile"]))
             shutil.rmtree(prefix / "drive_c" / "bench", ignore_errors=True)
     finally:
@@ -405,8 +409,11 @@ def report(results, rounds):
                          f"| {private} | {resident} |")
         step = medians["payload step (in process)"] / medians["CopyFileW (in process)"]
         versus_ncrc = medians["payload step (in process)"] / medians["NSIS uncompressed /NCRC"]
+        held_cost = medians["payload step (in process)"] - medians["payload step by path (in process)"]
         lines += ["", f"Payload step ÷ CopyFileW of the same files: {step:.2f}; "
                   f"payload step ÷ the whole NSIS uncompressed /NCRC run: {versus_ncrc:.2f}.",
+                  f"Held folders and renames into place: the payload step takes {held_cost:+.3f} s against the "
+                  f"same files written by their paths, {100 * held_cost / ours:+.1f} % of the whole install.",
                   f"installer.exe {sizes['installer.exe']:,} bytes, payload {sizes['payload']:,} bytes: "
                   f"overhead {sizes['installer.exe'] - sizes['payload']:,} bytes; NSIS uncompressed overhead "
                   f"{sizes['NSIS uncompressed'] - sizes['payload']:,} bytes.", ""]

@@ -1,14 +1,18 @@
 // Times the install's payload step alone, in process: for every payload
-// table entry the folders its path needs and the write of its resource, the
-// same calls the install worker makes, against CopyFileW of the same files.
-// Usage: extract_bench OURS_FOLDER COPY_FOLDER SOURCE_FOLDER
-// Prints "extract <seconds>" and "copyfile <seconds>".
+// table entry the folders below the held install folder and the write of its
+// resource under a temporary name renamed into place, the same calls the
+// install worker makes; against the same files written by their paths
+// (folders made by path, each file created over its name), and against
+// CopyFileW of the same files. The first two alternate which goes first.
+// Usage: extract_bench OURS_FOLDER BY_PATH_FOLDER COPY_FOLDER SOURCE_FOLDER ROUND
+// Prints "extract <seconds>", "bypath <seconds>" and "copyfile <seconds>".
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
 
 #include "engine/file_primitives.h"
+#include "engine/install_folder.h"
 #include "engine/install_folder_rules.h"
 #include "manifest/install_manifest.h"
 #include "platform/code_page.h"
@@ -28,18 +32,33 @@ std::wstring WithSeparators(std::wstring path) {
     return path;
 }
 
-}  // namespace
-
-int wmain(int argc, wchar_t** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: extract_bench OURS_FOLDER COPY_FOLDER SOURCE_FOLDER\n");
-        return 64;
+// The install's way: relative to held folders, each file renamed into place.
+double WriteHeld(const wchar_t* target) {
+    LARGE_INTEGER start, end;
+    QueryPerformanceCounter(&start);
+    HeldFolder root;
+    if (HoldInstallFolder(target, root) != ERROR_SUCCESS) return -1;
+    const auto& list = installManifest.payloadFiles;
+    for (int i = 0; i < list.count; ++i) {
+        wchar_t entry[kPathSize];
+        EntryPlace place;
+        if (!NarrowToWide(list.entries[i], entry, kPathSize) ||
+            FindEntryPlace(root, entry, true, place) != ERROR_SUCCESS) {
+            continue;
+        }
+        FileIdentity written;
+        WriteResourceInto(*place.folder, place.name.c_str(), kPayloadResourceBase + i, L"IKV", &written);
     }
+    QueryPerformanceCounter(&end);
+    return Seconds(start, end);
+}
+
+// The same files by their paths: each created over its name.
+double WriteByPath(const wchar_t* target) {
     char folder[kPathSize];
-    if (!WideToNarrowExact(argv[1], folder, kPathSize - 1)) return 2;
+    if (!WideToNarrowExact(target, folder, kPathSize - 1)) return -1;
     strcat(folder, "/");
     const auto& list = installManifest.payloadFiles;
-
     LARGE_INTEGER start, end;
     QueryPerformanceCounter(&start);
     for (int i = 0; i < list.count; ++i) {
@@ -50,14 +69,36 @@ int wmain(int argc, wchar_t** argv) {
         WriteResourceFile(kPayloadResourceBase + i, L"IKV", widePath);
     }
     QueryPerformanceCounter(&end);
-    std::printf("extract %.6f\n", Seconds(start, end));
+    return Seconds(start, end);
+}
 
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc != 6) {
+        std::fprintf(stderr, "usage: extract_bench OURS_FOLDER BY_PATH_FOLDER COPY_FOLDER SOURCE_FOLDER ROUND\n");
+        return 64;
+    }
+    double held = 0, byPath = 0;
+    if (_wtoi(argv[5]) % 2 == 0) {
+        held = WriteHeld(argv[1]);
+        byPath = WriteByPath(argv[2]);
+    } else {
+        byPath = WriteByPath(argv[2]);
+        held = WriteHeld(argv[1]);
+    }
+    if (held < 0 || byPath < 0) return 2;
+    std::printf("extract %.6f\n", held);
+    std::printf("bypath %.6f\n", byPath);
+
+    const auto& list = installManifest.payloadFiles;
+    LARGE_INTEGER start, end;
     QueryPerformanceCounter(&start);
     for (int i = 0; i < list.count; ++i) {
         wchar_t entry[kPathSize];
         NarrowToWide(list.entries[i], entry, kPathSize);
-        const std::wstring source = WithSeparators(std::wstring(argv[3]) + L"\\" + entry);
-        const std::wstring target = WithSeparators(std::wstring(argv[2]) + L"\\" + entry);
+        const std::wstring source = WithSeparators(std::wstring(argv[4]) + L"\\" + entry);
+        const std::wstring target = WithSeparators(std::wstring(argv[3]) + L"\\" + entry);
         if (GetFileAttributesW(source.c_str()) == INVALID_FILE_ATTRIBUTES) continue;  // entry 4 has no file
         CreateParentFolders(target.c_str());
         CopyFileW(source.c_str(), target.c_str(), FALSE);
