@@ -12,21 +12,6 @@
 #include "manifest/install_manifest.h"
 #include "platform/code_page.h"
 
-bool EntryCrossesLink(const char* folder, const char* entry) {
-    char prefix[kPathSize];
-    for (size_t k = 0; entry[k]; ++k) {
-        if (entry[k] != '/' || k == 0) continue;
-        char part[kPathSize] = {};
-        memcpy(part, entry, k);
-        wchar_t widePrefix[kPathSize];
-        if (!JoinInstallPath(prefix, folder, part, false) || !NarrowToWide(prefix, widePrefix, kPathSize)) {
-            return true;
-        }
-        if (IsLink(widePrefix)) return true;
-    }
-    return false;
-}
-
 void RemoveStaleFiles(const HeldFolder& installFolder) {
     // A folder about to go must not be the process's current directory.
     SetCurrentDirectoryW(L"C:");

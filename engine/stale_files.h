@@ -3,11 +3,6 @@
 // following a link: the stale-file list before an install, and the
 // uninstaller's removal of what the install wrote.
 
-// Whether a folder of entry below folder (working form, ending in "/") is a
-// junction or symbolic link: a file is never deleted through a link. An entry
-// whose path does not fit counts as crossing one.
-bool EntryCrossesLink(const char* folder, const char* entry);
-
 #include "platform/held_folder.h"
 
 // Deletes every entry of the stale-file list below the held install folder,

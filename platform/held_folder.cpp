@@ -309,6 +309,9 @@ DWORD HeldFolder::Delete(const wchar_t* name) const {
             if (status < 0) return status == kNoSuchFile ? ERROR_SUCCESS : ErrorOf(status);
             const DWORD error = DeleteOpened(file);
             CloseHandle(file);
+            // The deletion happens as the handle closes; a file that stayed (another
+            // program still holds it, or the file system refused) is a failure.
+            if (error == ERROR_SUCCESS && Look(name) != EntryKind::Missing) return ERROR_ACCESS_DENIED;
             return error;
         }
         case EntryKind::Folder:
@@ -327,6 +330,25 @@ DWORD HeldFolder::Delete(const wchar_t* name) const {
     const DWORD own = DeleteOpened(child.handle);
     return error != ERROR_SUCCESS ? error : own;
 }
+
+DWORD HeldFolder::RemoveEmptyFolder(const wchar_t* name) const {
+    switch (Look(name)) {
+        case EntryKind::Missing:
+            return IsPlainName(name) ? ERROR_SUCCESS : ERROR_INVALID_NAME;
+        case EntryKind::Link:
+            return DeleteLink(handle, name);
+        case EntryKind::File:
+            return ERROR_DIRECTORY;
+        case EntryKind::Folder:
+            break;
+    }
+    HeldFolder child;
+    const DWORD error = OpenChild(name, false, child);
+    if (error != ERROR_SUCCESS) return error == ERROR_PATH_NOT_FOUND ? ERROR_SUCCESS : error;
+    return child.RemoveWhenEmpty();
+}
+
+DWORD HeldFolder::RemoveWhenEmpty() const { return DeleteOpened(handle); }
 
 EntryKind HeldFolder::Look(const wchar_t* name) const {
     if (!IsPlainName(name) || !Nt().Ready()) return EntryKind::Missing;

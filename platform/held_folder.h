@@ -63,6 +63,14 @@ public:
     // missing entry is no failure. Returns the first error met.
     DWORD Delete(const wchar_t* name) const;
 
+    // Removes the child folder name only when it is empty (ERROR_DIR_NOT_EMPTY
+    // otherwise); a link is removed as a link. A missing entry is no failure.
+    DWORD RemoveEmptyFolder(const wchar_t* name) const;
+
+    // Removes this folder itself once the handle is closed, when it is empty
+    // (ERROR_DIR_NOT_EMPTY otherwise).
+    DWORD RemoveWhenEmpty() const;
+
     // What name is, without following it.
     EntryKind Look(const wchar_t* name) const;
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "engine/file_primitives.h"
+#include "engine/install_folder.h"
 #include "engine/install_folder_rules.h"
 #include "engine/stale_files.h"
 #include "manifest/install_manifest.h"
@@ -35,25 +35,39 @@ bool EntryPath(const char* folder, const std::string& entry, std::wstring& path)
     return true;
 }
 
+// Where entry lies below the held folder; false when a folder on the way is
+// missing or a link (nothing is removed through a link).
+bool FindPlace(const HeldFolder& root, const std::string& entry, EntryPlace& place) {
+    wchar_t wide[kPathSize];
+    return NarrowToWide(entry.c_str(), wide, kPathSize) && FindEntryPlace(root, wide, false, place) == ERROR_SUCCESS &&
+           !place.name.empty();
+}
+
+void DeleteReported(const EntryPlace& place, const std::wstring& path, RemovalOutcome& outcome) {
+    const DWORD error = place.folder->Delete(place.name.c_str());
+    if (error != ERROR_SUCCESS && !IsAlreadyGone(error)) outcome.Fail(path, error);
+}
+
 // A folder that still holds something (the user's) stays, and that is no failure.
-void RemoveFolderWhenEmpty(const std::wstring& path, RemovalOutcome& outcome) {
-    if (IsLink(path.c_str()) || RemoveDirectoryW(path.c_str())) return;
-    const DWORD error = GetLastError();
-    if (!IsAlreadyGone(error) && error != ERROR_DIR_NOT_EMPTY) outcome.Fail(path, error);
+void ReportUnlessEmptied(DWORD error, const std::wstring& path, RemovalOutcome& outcome) {
+    if (error != ERROR_SUCCESS && !IsAlreadyGone(error) && error != ERROR_DIR_NOT_EMPTY) outcome.Fail(path, error);
 }
 
 // The stale-file list is removed as the install removes it; a file or folder
 // of it that is still there afterwards is reported (the uninstaller aside:
 // the list names it too).
-void CheckStaleFilesGone(const char* folder, const std::wstring& uninstallerProgram, RemovalOutcome& outcome) {
+void CheckStaleFilesGone(const HeldFolder& root, const char* folder, const std::wstring& uninstallerProgram,
+                         RemovalOutcome& outcome) {
     const auto& list = installManifest.staleFiles;
     for (int i = 0; i < list.count; ++i) {
         std::string entry = list.entries[i][0] == '/' ? list.entries[i] + 1 : list.entries[i];
         if (!entry.empty() && entry.back() == '/') entry.pop_back();
         std::wstring path;
-        if (!EntryPath(folder, entry, path) || EntryCrossesLink(folder, entry.c_str()) || IsLink(path.c_str())) continue;
-        if (SamePath(path, uninstallerProgram)) continue;
-        if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) outcome.Fail(path, ERROR_DIR_NOT_EMPTY);
+        EntryPlace place;
+        if (!EntryPath(folder, entry, path) || !FindPlace(root, entry, place)) continue;
+        const EntryKind kind = place.folder->Look(place.name.c_str());
+        if (kind == EntryKind::Missing || kind == EntryKind::Link || SamePath(path, uninstallerProgram)) continue;
+        outcome.Fail(path, ERROR_DIR_NOT_EMPTY);
     }
 }
 
@@ -65,22 +79,28 @@ void RemoveInstalledFiles(const std::wstring& installFolder, const std::wstring&
         outcome.Fail(installFolder, ERROR_FILENAME_EXCED_RANGE);
         return;
     }
+    // Everything below the folder is removed relative to held folders, never through a link.
+    HeldFolder root;
+    const DWORD opened = root.Open(installFolder.c_str());
+    if (opened != ERROR_SUCCESS) {
+        outcome.Fail(installFolder, opened);
+        return;
+    }
     const std::vector<std::string> files = InstalledFiles(installManifest);
     for (const std::string& entry : files) {
         std::wstring path;
-        if (!EntryPath(folder, entry, path) || EntryCrossesLink(folder, entry.c_str())) continue;
-        if (!SamePath(path, uninstallerProgram)) DeleteFileReported(path, outcome);
+        EntryPlace place;
+        if (!EntryPath(folder, entry, path) || !FindPlace(root, entry, place)) continue;
+        if (!SamePath(path, uninstallerProgram)) DeleteReported(place, path, outcome);
     }
-    {
-        HeldFolder held;  // let go before the folder itself is removed
-        if (held.Open(installFolder.c_str()) == ERROR_SUCCESS) RemoveStaleFiles(held);
-    }
-    CheckStaleFilesGone(folder, uninstallerProgram, outcome);
+    RemoveStaleFiles(root);
+    CheckStaleFilesGone(root, folder, uninstallerProgram, outcome);
     for (const std::string& entry : FoldersHolding(files)) {
         std::wstring path;
-        if (EntryPath(folder, entry, path) && !EntryCrossesLink(folder, entry.c_str())) {
-            RemoveFolderWhenEmpty(path, outcome);
+        EntryPlace place;
+        if (EntryPath(folder, entry, path) && FindPlace(root, entry, place)) {
+            ReportUnlessEmptied(place.folder->RemoveEmptyFolder(place.name.c_str()), path, outcome);
         }
     }
-    RemoveFolderWhenEmpty(installFolder, outcome);
+    ReportUnlessEmptied(root.RemoveWhenEmpty(), installFolder, outcome);
 }
