@@ -9,11 +9,14 @@
 namespace {
 
 // What this process may do with a folder it holds: list, make and remove
-// entries, remove itself, and give it an owner and an access list. No other
-// program may delete or rename it while it is held.
+// entries, and give it an owner and an access list. No other program may
+// delete or rename it while it is held. The right to delete the folder itself
+// is asked only to delete it: a program whose current folder it is (a client
+// or an updater started there) shares no deletion, and holds no right that
+// this handle refuses to share.
 constexpr ACCESS_MASK kFolderAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY |
-                                      FILE_DELETE_CHILD | FILE_READ_ATTRIBUTES | DELETE | READ_CONTROL |
-                                      WRITE_DAC | WRITE_OWNER | SYNCHRONIZE;
+                                      FILE_DELETE_CHILD | FILE_READ_ATTRIBUTES | READ_CONTROL | WRITE_DAC |
+                                      WRITE_OWNER | SYNCHRONIZE;
 constexpr ULONG kFolderSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
 constexpr ULONG kOpenNoLink = 0x00200000;       // FILE_OPEN_REPARSE_POINT
@@ -318,8 +321,8 @@ DWORD HeldFolder::Delete(const wchar_t* name) const {
             break;
     }
     HeldFolder child;
-    DWORD error = OpenChild(name, false, child);
-    if (error != ERROR_SUCCESS) return error == ERROR_PATH_NOT_FOUND ? ERROR_SUCCESS : error;
+    DWORD error = OpenChildToDelete(name, child);
+    if (error != ERROR_SUCCESS) return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : error;
     // The names first, then the deletions: the listing is not changed under its own feet.
     std::vector<std::wstring> names;
     child.ForEachEntry([&names](const wchar_t* entry, EntryKind) { names.emplace_back(entry); });
@@ -343,12 +346,25 @@ DWORD HeldFolder::RemoveEmptyFolder(const wchar_t* name) const {
             break;
     }
     HeldFolder child;
-    const DWORD error = OpenChild(name, false, child);
-    if (error != ERROR_SUCCESS) return error == ERROR_PATH_NOT_FOUND ? ERROR_SUCCESS : error;
-    return child.RemoveWhenEmpty();
+    const DWORD error = OpenChildToDelete(name, child);
+    if (error != ERROR_SUCCESS) return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : error;
+    return DeleteOpened(child.handle);
 }
 
-DWORD HeldFolder::RemoveWhenEmpty() const { return DeleteOpened(handle); }
+DWORD HeldFolder::OpenChildToDelete(const wchar_t* name, HeldFolder& child) const {
+    child.Close();
+    HANDLE opened;
+    const LONG status = OpenRelative(handle, name, kFolderAccess | DELETE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, kOpen, kDirectory,
+                                     nullptr, opened);
+    if (status < 0) return ErrorOf(status);
+    if (HandleIsLink(opened)) {
+        CloseHandle(opened);
+        return ERROR_ACCESS_DENIED;
+    }
+    child.handle = opened;
+    return ERROR_SUCCESS;
+}
 
 EntryKind HeldFolder::Look(const wchar_t* name) const {
     if (!IsPlainName(name) || !Nt().Ready()) return EntryKind::Missing;

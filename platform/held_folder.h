@@ -67,10 +67,6 @@ public:
     // otherwise); a link is removed as a link. A missing entry is no failure.
     DWORD RemoveEmptyFolder(const wchar_t* name) const;
 
-    // Removes this folder itself once the handle is closed, when it is empty
-    // (ERROR_DIR_NOT_EMPTY otherwise).
-    DWORD RemoveWhenEmpty() const;
-
     // What name is, without following it.
     EntryKind Look(const wchar_t* name) const;
 
@@ -90,5 +86,9 @@ public:
     void Close();
 
 private:
+    // The child folder opened to be deleted: with the right to delete it, and
+    // sharing deletion, so that its entries can go before it does.
+    DWORD OpenChildToDelete(const wchar_t* name, HeldFolder& child) const;
+
     HANDLE handle = INVALID_HANDLE_VALUE;
 };

@@ -102,5 +102,8 @@ void RemoveInstalledFiles(const std::wstring& installFolder, const std::wstring&
             ReportUnlessEmptied(place.folder->RemoveEmptyFolder(place.name.c_str()), path, outcome);
         }
     }
-    ReportUnlessEmptied(root.RemoveWhenEmpty(), installFolder, outcome);
+    // The folder itself by its path, once let go; a link put in its place meanwhile goes as a link.
+    root.Close();
+    ReportUnlessEmptied(RemoveDirectoryW(installFolder.c_str()) ? ERROR_SUCCESS : GetLastError(), installFolder,
+                        outcome);
 }

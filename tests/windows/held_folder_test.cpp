@@ -102,3 +102,20 @@ TEST(TheFinalPathNamesTheOpenedFolder) {
     CHECK(folder.Open((temp / L"file-not-folder").c_str()) == ERROR_FILE_NOT_FOUND);
     CHECK(WriteBytes(temp / L"file", "x") && folder.Open((temp / L"file").c_str()) == ERROR_DIRECTORY);
 }
+
+TEST(AFolderThatIsAnotherProgramsCurrentFolderIsHeldAllTheSame) {
+    // An updater started in the install folder has it as its current folder,
+    // opened without delete sharing; the install must still hold it.
+    TempFolder temp;
+    CHECK(CreateDirectoryW((temp / L"current").c_str(), nullptr));
+    wchar_t before[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, before);
+    CHECK(SetCurrentDirectoryW((temp / L"current").c_str()));
+    HeldFolder folder;
+    CHECK(folder.Open((temp / L"current").c_str()) == ERROR_SUCCESS);
+    HeldFolder parent;
+    CHECK(parent.Open(temp.Path().c_str()) == ERROR_SUCCESS);
+    HeldFolder child;
+    CHECK(parent.OpenChild(L"current", false, child) == ERROR_SUCCESS);
+    SetCurrentDirectoryW(before);
+}
