@@ -77,6 +77,8 @@ add_library(kelvor_core STATIC
     platform/app_module.cpp
     platform/code_page.cpp
     platform/dll_search.cpp
+    platform/file_identity.cpp
+    platform/held_program.cpp
     platform/registry.cpp
     engine/admin_temp_program.cpp
     engine/child_programs.cpp
@@ -91,6 +93,7 @@ add_library(kelvor_core STATIC
     engine/system_folders.cpp
     engine/stale_files.cpp
     engine/uninstall_data_file.cpp
+    engine/written_payload.cpp
     app/command_line_install.cpp
     app/resolve_install_dir.cpp
     app/wizard_host.cpp

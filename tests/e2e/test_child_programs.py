@@ -26,11 +26,11 @@ def pending_deletions(wine):
     return out.replace("\\0", "\n").splitlines()
 
 
-def temporary_file(wine, name, temp=None):
+def temporary_file(wine, name):
     """The reporter copy of that name, alone in a folder of its own right below
-    the user's temporary folder (or the given one)."""
-    found = [p for p in (temp or wine.drive_c / "users").rglob(name)
-             if temp or p.parent.parent.name.lower() == "temp"]
+    the Windows folder's Temp (never below the user's temporary folder, which
+    the user can point anywhere)."""
+    found = list((wine.drive_c / "windows" / "temp").glob("*/" + name))
     assert len(found) == 1, found
     assert [p.name for p in found[0].parent.iterdir()] == [name]
     return found[0]
@@ -83,17 +83,16 @@ def test_the_reporters_folder_lets_only_administrators_write(wine):
     assert dacl == ADMIN_ONLY_ACCESS
 
 
-@pytest.mark.parametrize("letter", ["ß", "한"])  # neither has a code page 936 form
-def test_a_temporary_folder_outside_code_page_936_still_reports(wine, fresh_folder, letter):
-    with pytest.raises(UnicodeEncodeError):
-        letter.encode("cp936")
+@pytest.mark.parametrize("letter", ["", "ß"])  # ß has no code page 936 form
+def test_the_reporter_never_runs_from_the_users_temporary_folder(wine, fresh_folder, letter):
     temp = wine.unix_path(fresh_folder) / ("临时" + letter)
     temp.mkdir(parents=True)
     result = wine.run(PROBE, "run-with-temp", Wine.windows_path(temp), Wine.windows_path(INSTALLER), "/s", "x", "")
     assert result.stdout.decode().split()[-1] == "2"
     lines = wine.reporter_lines()
     assert [line.split(" ", 1)[1] for line in lines] == [START_EVENT]
-    temporary_file(wine, lines[0].split(" ", 1)[0], temp=temp)
+    temporary_file(wine, lines[0].split(" ", 1)[0])
+    assert list(temp.iterdir()) == []
 
 
 def test_refused_folder_still_reports_the_start(wine):
