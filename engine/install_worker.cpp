@@ -13,6 +13,7 @@
 #include "engine/stale_files.h"
 #include "engine/system_folders.h"
 #include "engine/uninstall_data_file.h"
+#include "engine/written_payload.h"
 #include "manifest/install_manifest.h"
 #include "platform/code_page.h"
 #include "platform/registry.h"
@@ -59,7 +60,13 @@ void WritePayload(const char* folder) {
         // Written with administrator rights: never through a link below the folder.
         if (!MakeFoldersBelowReal(wideFolder, widePath)) continue;
         CreateParentFolders(widePath);
-        WriteResourceFile(kPayloadResourceBase + i, L"IKV", widePath);
+        if (!WriteResourceFile(kPayloadResourceBase + i, L"IKV", widePath)) continue;
+        // What was written is what may later be started or loaded from the folder.
+        HANDLE written = CreateFileW(widePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (written == INVALID_HANDLE_VALUE) continue;
+        RememberWrittenPayload(list.entries[i], IdentityOf(written));
+        CloseHandle(written);
     }
 }
 
