@@ -2,7 +2,6 @@
 seen from outside the installer through the sample programs' log, the files
 they leave and the client's window marks."""
 import shutil
-import subprocess
 import time
 
 import pytest
@@ -12,8 +11,6 @@ from conftest import BUILD_DIR, CLIENT_WINDOW, INSTALLER, PROBE, REPORTER_COPY, 
 START_EVENT = "89226557_2014/3.8450.21830/2 startinstall"
 SESSION_MANAGER = r"HKLM\System\CurrentControlSet\Control\Session Manager"
 REPORTER = BUILD_DIR / "sample-programs" / "statistics_reporter.exe"
-# An encoder js.dll that imports kelvor_hex.dll of its own folder.
-SPLIT_ENCODER = BUILD_DIR / "tests" / "split-encoder"
 # Full control for SYSTEM and Administrators, read and execute for the owner, nothing inherited.
 ADMIN_ONLY_ACCESS = "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;OW)"
 ICON_ANIMATION_ARGUMENTS = "-install_kelvor_icon_animation 凯沃"
@@ -151,33 +148,6 @@ def test_sales_id_of_the_installer_file_name_is_encoded_into_the_config_folder(w
     else:
         assert sales_file.read_bytes() == encoded.encode()
         assert wine.program_lines("js.dll") == ["js.dll kelvor_encode " + name.split("+", 1)[1].rsplit(".", 1)[0]]
-
-
-@pytest.mark.parametrize("library_place, written", [
-    ("beside js.dll", True),
-    ("beside the installer", False),  # the installer's folder is no place to look for it
-])
-def test_an_encoder_that_imports_a_library_of_its_own_folder_writes_the_sales_id(wine, fresh_folder, tmp_path,
-                                                                               library_place, written):
-    folder = wine.unix_path(fresh_folder)
-    folder.mkdir(parents=True)
-    encoder = folder / "js.dll"
-    shutil.copyfile(SPLIT_ENCODER / "js.dll", encoder)
-    # The install would write the sample js.dll over it: immutable, it stays
-    # (the folder fixture clears the flag again).
-    subprocess.run(["chattr", "+i", str(encoder)], check=True)
-    installer = tmp_path / "setup+1234.exe"
-    shutil.copyfile(INSTALLER, installer)
-    library_folder = folder if library_place == "beside js.dll" else tmp_path
-    shutil.copyfile(SPLIT_ENCODER / "kelvor_hex.dll", library_folder / "kelvor_hex.dll")
-
-    assert wine.run(Wine.windows_path(installer), "/s", "x", fresh_folder).returncode == 2
-    assert encoder.read_bytes() == (SPLIT_ENCODER / "js.dll").read_bytes()
-    sales_file = folder / "config" / "subSalesID.txt"
-    if written:
-        assert sales_file.read_bytes() == b"31323334"
-    else:
-        assert not sales_file.exists()
 
 
 def test_every_child_program_runs_in_the_install_order_on_64_bit_windows(any_locale_wine, fresh_folder):

@@ -39,8 +39,22 @@ def held_open(wine, path, scratch):
                 holder.kill()
 
 
+@contextlib.contextmanager
+def read_only(path):
+    """A read-only file, which an administrator's write refuses on Windows too.
+    Wine lets root write read-only files; the immutable flag refuses as Windows would."""
+    if subprocess.run(["chattr", "+i", str(path)], stderr=subprocess.DEVNULL).returncode != 0:
+        pytest.skip("this file system has no immutable flag")
+    try:
+        yield
+    finally:
+        subprocess.run(["chattr", "-i", str(path)])
+
+
 @pytest.mark.parametrize("name, other", [("js.dll", "VersionCollect.exe"), ("VersionCollect.exe", "js.dll")])
-def test_a_planted_file_held_open_is_neither_loaded_nor_run(wine, fresh_folder, tmp_path, name, other):
+@pytest.mark.parametrize("kept", ["held open", "read-only"])
+def test_a_planted_file_the_install_cannot_replace_is_neither_loaded_nor_run(wine, fresh_folder, tmp_path, kept,
+                                                                            name, other):
     folder = wine.unix_path(fresh_folder)
     folder.mkdir(parents=True)
     # The very bytes the install would write: what counts is which file it is.
@@ -49,7 +63,8 @@ def test_a_planted_file_held_open_is_neither_loaded_nor_run(wine, fresh_folder, 
     shutil.copyfile(INSTALLER, installer)
     wine.clear_install_log()
 
-    with held_open(wine, fresh_folder + "\\" + name, tmp_path):
+    keep = held_open(wine, fresh_folder + "\\" + name, tmp_path) if kept == "held open" else read_only(folder / name)
+    with keep:
         assert wine.run(Wine.windows_path(installer), "/s", "x", fresh_folder).returncode == 2
 
     assert wine.program_lines(name) == []
