@@ -13,8 +13,10 @@
 #include "engine/child_commands.h"
 #include "engine/extra_software.h"
 #include "engine/sales_id.h"
+#include "engine/written_payload.h"
 #include "manifest/install_manifest.h"
 #include "platform/code_page.h"
+#include "platform/held_program.h"
 
 namespace {
 
@@ -29,20 +31,64 @@ using EncodeFn = int32_t(WINAPI*)(char* output, int32_t* outputLength, const cha
                                   int32_t mode, int32_t reserved);
 using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, BOOL*);
 
-// commandLine is written into by CreateProcessW, so it must be a writable copy.
-void RunCommand(wchar_t* commandLine, DWORD waitMs) {
+STARTUPINFOW ShownNormally() {
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOWNORMAL;
+    return startup;
+}
+
+void WaitAndRelease(PROCESS_INFORMATION& process, DWORD waitMs) {
+    WaitForSingleObject(process.hProcess, waitMs);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+}
+
+// commandLine is written into by CreateProcessW, so it must be a writable copy.
+void RunCommand(wchar_t* commandLine, DWORD waitMs) {
+    STARTUPINFOW startup = ShownNormally();
     PROCESS_INFORMATION process = {};
     if (!CreateProcessW(nullptr, commandLine, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
                         &startup, &process)) {
         return;
     }
-    WaitForSingleObject(process.hProcess, waitMs);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    WaitAndRelease(process, waitMs);
+}
+
+// The program of a command line: the quoted first word, or the text up to the first blank.
+std::wstring ProgramOf(const wchar_t* commandLine) {
+    const std::wstring command = commandLine;
+    if (!command.empty() && command[0] == L'"') return command.substr(1, command.find(L'"', 1) - 1);
+    return command.substr(0, command.find(L' '));
+}
+
+std::wstring Backslashed(std::wstring path) {
+    for (wchar_t& c : path) {
+        if (c == L'/') c = L'\\';
+    }
+    return path;
+}
+
+// True when program lies below the install folder (installDir, either
+// separator); entry then gets its path there as a payload entry, empty when
+// it has no code page 936 form (no entry of the table then).
+bool BelowInstallFolder(const std::wstring& program, std::string& entry) {
+    wchar_t wideFolder[kPathSize];
+    if (!NarrowToWide(installManifest.installDir, wideFolder, kPathSize)) return false;
+    std::wstring folder = Backslashed(wideFolder);
+    while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+    if (folder.empty()) return false;
+    folder += L'\\';
+    const std::wstring path = Backslashed(program);
+    const int length = static_cast<int>(folder.size());
+    if (path.size() <= folder.size() ||
+        CompareStringOrdinal(path.c_str(), length, folder.c_str(), length, TRUE) != CSTR_EQUAL) {
+        return false;
+    }
+    char narrow[kPathSize];
+    entry = WideToNarrowExact(path.c_str() + length, narrow, kPathSize) ? narrow : "";
+    return true;
 }
 
 // The bytes of resource (number, type) of this program; false when it has none.
@@ -98,7 +144,22 @@ void WriteEncodedSalesId(const std::wstring& path, const char* output, size_t si
 
 void RunAndWait(const wchar_t* commandLine) {
     std::vector<wchar_t> buffer(commandLine, commandLine + wcslen(commandLine) + 1);
-    RunCommand(buffer.data(), kWideRunWaitMs);
+    const std::wstring program = ProgramOf(commandLine);
+    std::string entry;
+    if (!BelowInstallFolder(program, entry)) {
+        RunCommand(buffer.data(), kWideRunWaitMs);
+        return;
+    }
+    // A program of the install folder runs only when it is the file this
+    // install wrote there, held unchanged until it has started.
+    HANDLE held = HoldWrittenPayload(entry.c_str(), program.c_str());
+    if (held == INVALID_HANDLE_VALUE) return;  // the install log names it
+    STARTUPINFOW startup = ShownNormally();
+    PROCESS_INFORMATION process = {};
+    const bool started =
+        StartHeldProgram(held, nullptr, buffer.data(), false, CREATE_NEW_CONSOLE, nullptr, startup, process);
+    CloseHandle(held);
+    if (started) WaitAndRelease(process, kWideRunWaitMs);
 }
 
 void RunAndWait(const char* commandLine) {
@@ -124,7 +185,12 @@ void ReportInstallEvent(const char* eventArgument, const char* prefix) {
     AdminTempProgram reporter;  // held until the reporter has started
     if (!reporter.Write(widePrefix, bytes, size)) return;  // nothing is reported
     std::wstring command = L"\"" + reporter.Path() + L"\" " + argument;
-    RunCommand(&command[0], kNarrowRunWaitMs);
+    STARTUPINFOW startup = ShownNormally();
+    PROCESS_INFORMATION process = {};
+    if (StartHeldProgram(reporter.Held(), nullptr, &command[0], false, CREATE_NEW_CONSOLE, nullptr, startup,
+                         process)) {
+        WaitAndRelease(process, kNarrowRunWaitMs);
+    }
 }
 
 void RunExtraSoftware() {
@@ -154,12 +220,16 @@ bool WriteSubSalesId(const wchar_t* installFolder) {
 
     // By its full path only: a "js.dll" found anywhere else must never load.
     // The DLLs it imports come from its own folder and the system folder, never
-    // from the current folder or PATH.
+    // from the current folder or PATH. And only the file this install wrote,
+    // held unchanged until it is loaded: a "js.dll" planted in the folder and
+    // kept open so that the install could not replace it stays unloaded.
     const std::wstring library = folder + L"\\js.dll";
+    if (library.size() >= MAX_PATH) return false;
+    HANDLE held = HoldWrittenPayload("js.dll", library.c_str());
+    if (held == INVALID_HANDLE_VALUE) return false;  // the install log names it
     HMODULE encoder =
-        library.size() < MAX_PATH
-            ? LoadLibraryExW(library.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32)
-            : nullptr;
+        LoadLibraryExW(library.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    CloseHandle(held);
     if (!encoder) return false;
     auto encode = reinterpret_cast<EncodeFn>(reinterpret_cast<void*>(GetProcAddress(encoder, "kelvor_encode")));
     if (!encode) return false;
@@ -182,15 +252,17 @@ void LaunchClient(const wchar_t* clientFileName) {
     wchar_t wideFolder[kPathSize];
     if (!NarrowToWide(folder, wideFolder, kPathSize)) return;
     const std::wstring client = std::wstring(wideFolder) + clientFileName;
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOWNORMAL;
+    // Only the client this install wrote, held unchanged until it has started.
+    char entry[kPathSize];
+    if (!WideToNarrowExact(clientFileName, entry, kPathSize)) return;
+    HANDLE held = HoldWrittenPayload(entry, client.c_str());
+    if (held == INVALID_HANDLE_VALUE) return;  // the install log names it
+    STARTUPINFOW startup = ShownNormally();
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(client.c_str(), nullptr, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
-                        &startup, &process)) {
-        return;  // a client that does not start is not reported
-    }
+    const bool started =
+        StartHeldProgram(held, client.c_str(), nullptr, false, CREATE_NEW_CONSOLE, nullptr, startup, process);
+    CloseHandle(held);
+    if (!started) return;  // a client that does not start is not reported
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
 }

@@ -8,7 +8,11 @@ constexpr unsigned kNarrowRunWaitMs = 1000;
 
 // Runs a UTF-16 command line (no application name) and waits at most 3000 ms;
 // a child that runs longer keeps running. Nothing is returned: a program that
-// does not start is simply skipped.
+// does not start is simply skipped. A program below the install folder
+// (installDir: the post-install commands, the icon animation) runs only when
+// it is the file this install wrote at that name (written_payload.h), held
+// until it has started and resumed only when its image is that file; another
+// is not run, and the install log names it. Programs elsewhere run as given.
 void RunAndWait(const wchar_t* commandLine);
 
 // The same for a narrow (code page 936) command line of at most 1199 bytes,
@@ -17,8 +21,10 @@ void RunAndWait(const char* commandLine);
 
 // Runs the statistics reporter (resource "EXE" 3001) once with eventArgument:
 // from a fresh temporary file named after prefix (its first three characters)
-// in a folder only administrators can write (admin_temp_program.h), both
-// deleted at the next restart of Windows. Waits at most 1000 ms.
+// in a folder below the Windows folder's "Temp" that only administrators can
+// write (admin_temp_program.h), both deleted at the next restart of Windows.
+// Runs only when its image is that file; nothing is reported where no such
+// folder can be made (a volume that keeps no access lists). Waits at most 1000 ms.
 void ReportInstallEvent(const char* eventArgument, const char* prefix);
 
 // Runs the accepted extra-software offers and reports the declined ones ("Col").
@@ -29,12 +35,14 @@ void RunExtraSoftware();
 void StartIconAnimation();
 
 // Writes "config\subSalesID.txt" under installFolder from the sales id in the
-// installer's own file name, encoded by "js.dll" of installFolder. True when
+// installer's own file name, encoded by "js.dll" of installFolder (only the
+// file this install wrote there, written_payload.h). True when
 // the encoder succeeded (whether or not the file could then be written);
 // false, with the file left as it was, when there is no sales id, the library
 // or its export is missing, or the encoder reports a failure.
 bool WriteSubSalesId(const wchar_t* installFolder);
 
 // Appends "\" to installDir and starts installDir + clientFileName without
-// waiting; the client inherits the installer's current directory.
+// waiting; the client inherits the installer's current directory. Only the
+// file this install wrote at that name is started (written_payload.h).
 void LaunchClient(const wchar_t* clientFileName);

@@ -1,11 +1,10 @@
 #include "platform/held_folder.h"
 
 FileIdentity IdentityOf(HANDLE file) {
-    BY_HANDLE_FILE_INFORMATION information = {};
+    BY_HANDLE_FILE_INFORMATION information;
+    if (file == nullptr || file == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(file, &information)) return {};
     FileIdentity identity;
-    if (file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &information)) {
-        identity.volume = information.dwVolumeSerialNumber;
-        identity.index = (static_cast<ULONGLONG>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
-    }
+    identity.volume = information.dwVolumeSerialNumber;
+    identity.index = (static_cast<ULONGLONG>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
     return identity;
 }

@@ -77,9 +77,10 @@ add_library(kelvor_core STATIC
     platform/app_module.cpp
     platform/code_page.cpp
     platform/dll_search.cpp
+    platform/file_identity.cpp
+    platform/held_program.cpp
     platform/registry.cpp
     platform/held_folder.cpp
-    platform/file_identity.cpp
     engine/admin_temp_program.cpp
     engine/child_programs.cpp
     engine/file_primitives.cpp

@@ -6,6 +6,7 @@
 
 #include "engine/admin_temp_program.h"
 #include "engine/install_log.h"
+#include "platform/held_program.h"
 
 namespace {
 
@@ -40,13 +41,14 @@ HANDLE InheritableHandleToThisProcess() {
     return handle;
 }
 
-// Started in the copy's own folder, so that its current folder never holds the install folder.
+// Started in the copy's own folder, so that its current folder never holds the
+// install folder; and only when its image is the copy that was written.
 bool StartSecondRun(const AdminTempProgram& copy, const std::wstring& arguments, PROCESS_INFORMATION& process) {
     std::wstring commandLine = L"\"" + copy.Path() + L"\" " + arguments;
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
-    return CreateProcessW(copy.Path().c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
-                          copy.Folder().c_str(), &startup, &process) != FALSE;
+    return StartHeldProgram(copy.Held(), copy.Path().c_str(), &commandLine[0], true, 0, copy.Folder().c_str(), startup,
+                            process);
 }
 
 }  // namespace
@@ -68,6 +70,9 @@ SecondRun ReadSecondRun() {
 bool RunTemporaryCopy(const std::wstring& ownProgram, bool quiet, int& exitCode) {
     // The copy runs with administrator rights too: it comes from a folder only
     // administrators can write, held against changes until it has started.
+    // Where no such folder can be made (the Windows folder's volume keeps no
+    // access lists), there is no copy: the uninstall runs in place, and this
+    // program's own file goes at the next restart.
     std::vector<char> bytes;
     AdminTempProgram copy;
     if (!ReadWholeFile(ownProgram, bytes) || !copy.Write(L"Kun", bytes.data(), static_cast<DWORD>(bytes.size()))) {

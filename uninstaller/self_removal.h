@@ -5,7 +5,8 @@
 // (the second run) do the uninstall. The copy hands its exit code back through
 // a pipe, the first run exits with it, and the copy then deletes the first
 // run's file and the install folder once they are free. The copy sits in a
-// folder of its own that only administrators can write (admin_temp_program.h);
+// folder of its own below the Windows folder's "Temp" that only administrators
+// can write (admin_temp_program.h), and runs only when its image is that file;
 // both are deleted at the next restart of Windows.
 
 #include <windows.h>

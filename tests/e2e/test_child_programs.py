@@ -2,7 +2,6 @@
 seen from outside the installer through the sample programs' log, the files
 they leave and the client's window marks."""
 import shutil
-import subprocess
 import time
 
 import pytest
@@ -12,8 +11,6 @@ from conftest import BUILD_DIR, CLIENT_WINDOW, INSTALLER, PROBE, REPORTER_COPY, 
 START_EVENT = "89226557_2014/3.8450.21830/2 startinstall"
 SESSION_MANAGER = r"HKLM\System\CurrentControlSet\Control\Session Manager"
 REPORTER = BUILD_DIR / "sample-programs" / "statistics_reporter.exe"
-# An encoder js.dll that imports kelvor_hex.dll of its own folder.
-SPLIT_ENCODER = BUILD_DIR / "tests" / "split-encoder"
 # Full control for SYSTEM and Administrators, read and execute for the owner, nothing inherited.
 ADMIN_ONLY_ACCESS = "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;OW)"
 ICON_ANIMATION_ARGUMENTS = "-install_kelvor_icon_animation 凯沃"
@@ -26,11 +23,11 @@ def pending_deletions(wine):
     return out.replace("\\0", "\n").splitlines()
 
 
-def temporary_file(wine, name, temp=None):
+def temporary_file(wine, name):
     """The reporter copy of that name, alone in a folder of its own right below
-    the user's temporary folder (or the given one)."""
-    found = [p for p in (temp or wine.drive_c / "users").rglob(name)
-             if temp or p.parent.parent.name.lower() == "temp"]
+    the Windows folder's Temp (never below the user's temporary folder, which
+    the user can point anywhere)."""
+    found = list((wine.drive_c / "windows" / "temp").glob("*/" + name))
     assert len(found) == 1, found
     assert [p.name for p in found[0].parent.iterdir()] == [name]
     return found[0]
@@ -83,17 +80,16 @@ def test_the_reporters_folder_lets_only_administrators_write(wine):
     assert dacl == ADMIN_ONLY_ACCESS
 
 
-@pytest.mark.parametrize("letter", ["ß", "한"])  # neither has a code page 936 form
-def test_a_temporary_folder_outside_code_page_936_still_reports(wine, fresh_folder, letter):
-    with pytest.raises(UnicodeEncodeError):
-        letter.encode("cp936")
+@pytest.mark.parametrize("letter", ["", "ß"])  # ß has no code page 936 form
+def test_the_reporter_never_runs_from_the_users_temporary_folder(wine, fresh_folder, letter):
     temp = wine.unix_path(fresh_folder) / ("临时" + letter)
     temp.mkdir(parents=True)
     result = wine.run(PROBE, "run-with-temp", Wine.windows_path(temp), Wine.windows_path(INSTALLER), "/s", "x", "")
     assert result.stdout.decode().split()[-1] == "2"
     lines = wine.reporter_lines()
     assert [line.split(" ", 1)[1] for line in lines] == [START_EVENT]
-    temporary_file(wine, lines[0].split(" ", 1)[0], temp=temp)
+    temporary_file(wine, lines[0].split(" ", 1)[0])
+    assert list(temp.iterdir()) == []
 
 
 def test_refused_folder_still_reports_the_start(wine):
@@ -152,33 +148,6 @@ def test_sales_id_of_the_installer_file_name_is_encoded_into_the_config_folder(w
     else:
         assert sales_file.read_bytes() == encoded.encode()
         assert wine.program_lines("js.dll") == ["js.dll kelvor_encode " + name.split("+", 1)[1].rsplit(".", 1)[0]]
-
-
-@pytest.mark.parametrize("library_place, written", [
-    ("beside js.dll", True),
-    ("beside the installer", False),  # the installer's folder is no place to look for it
-])
-def test_an_encoder_that_imports_a_library_of_its_own_folder_writes_the_sales_id(wine, fresh_folder, tmp_path,
-                                                                               library_place, written):
-    folder = wine.unix_path(fresh_folder)
-    folder.mkdir(parents=True)
-    encoder = folder / "js.dll"
-    shutil.copyfile(SPLIT_ENCODER / "js.dll", encoder)
-    # The install would write the sample js.dll over it: immutable, it stays
-    # (the folder fixture clears the flag again).
-    subprocess.run(["chattr", "+i", str(encoder)], check=True)
-    installer = tmp_path / "setup+1234.exe"
-    shutil.copyfile(INSTALLER, installer)
-    library_folder = folder if library_place == "beside js.dll" else tmp_path
-    shutil.copyfile(SPLIT_ENCODER / "kelvor_hex.dll", library_folder / "kelvor_hex.dll")
-
-    assert wine.run(Wine.windows_path(installer), "/s", "x", fresh_folder).returncode == 2
-    assert encoder.read_bytes() == (SPLIT_ENCODER / "js.dll").read_bytes()
-    sales_file = folder / "config" / "subSalesID.txt"
-    if written:
-        assert sales_file.read_bytes() == b"31323334"
-    else:
-        assert not sales_file.exists()
 
 
 def test_every_child_program_runs_in_the_install_order_on_64_bit_windows(any_locale_wine, fresh_folder):

@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "engine/install_worker.h"
+#include "engine/written_payload.h"
 #include "manifest/install_manifest.h"
 #include "platform/app_module.h"
 #include "tests/windows/screen_capture.h"
@@ -133,6 +134,15 @@ void SetInstallDir(const char* folder) {
     installManifest.installDir[kPathSize - 1] = '\0';
 }
 
+// Stands in for the install that wrote the client: only such a client is started.
+void RememberWrittenClient(const char* folder) {
+    const std::string client = std::string(folder) + "\\kelvor.exe";
+    HANDLE file = CreateFileA(client.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    RememberWrittenPayload("kelvor.exe", IdentityOf(file));
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,6 +164,7 @@ int main(int argc, char** argv) {
     }
     if (argc == 4 && std::strcmp(argv[1], "finish") == 0) {
         SetInstallDir(argv[2]);
+        RememberWrittenClient(argv[2]);
         installManifest.launchAfterInstall = std::strcmp(argv[3], "1") == 0;
         CFinishDlg finish;
         finish.DoModal(nullptr);

@@ -4,10 +4,21 @@
 #include <string>
 
 #include "engine/child_programs.h"
+#include "engine/install_log.h"
+#include "engine/written_payload.h"
 #include "tests/check.h"
 #include "tests/windows/temp_folder.h"
 
 namespace {
+
+// The library is loaded only as the file the install wrote: what the install
+// worker records right after writing it.
+void RememberAsWritten(const std::wstring& library) {
+    HANDLE file = CreateFileW(library.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    RememberWrittenPayload("js.dll", IdentityOf(file));
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+}
 
 }  // namespace
 
@@ -35,6 +46,7 @@ TEST(SalesIdFileIsWrittenOnlyWhenTheEncoderSucceeds) {
         WriteBytes(file, kept);
         const std::wstring library = folder / L"js.dll";
         if (!c.library.empty()) CHECK_AT(c.line, CopyFileW(c.library.c_str(), library.c_str(), FALSE));
+        RememberAsWritten(library);
         SetEnvironmentVariableW(L"KELVOR_FAKE_ENCODER", c.behaviour);
 
         CHECK_AT(c.line, WriteSubSalesId(folder.Path().c_str()) == c.result);
@@ -48,6 +60,7 @@ TEST(SalesIdFileCreatesTheConfigFolder) {
     TempFolder folder;
     const std::wstring library = folder / L"js.dll";
     CHECK(CopyFileW((OwnFolder() + L"\\..\\..\\sample-programs\\js.dll").c_str(), library.c_str(), FALSE));
+    RememberAsWritten(library);
     CHECK(WriteSubSalesId(folder.Path().c_str()));
     CHECK(ReadBytes(folder / L"config\\subSalesID.txt") == "3737");
     if (HMODULE loaded = GetModuleHandleW(library.c_str())) FreeLibrary(loaded);
@@ -76,6 +89,7 @@ TEST(SalesIdEncoderFindsTheLibrariesItImportsInItsOwnFolderOnly) {
         WriteBytes(folder / L"config\\subSalesID.txt", "kept");
         const std::wstring library = folder / L"js.dll";
         CHECK_AT(c.line, CopyFileW((splitEncoder + L"\\js.dll").c_str(), library.c_str(), FALSE));
+        RememberAsWritten(library);
         const std::wstring helper = splitEncoder + L"\\kelvor_hex.dll";
         const std::wstring helperCopy = (c.helper == Helper::Beside ? folder : elsewhere) / L"kelvor_hex.dll";
         if (c.helper != Helper::Missing) CHECK_AT(c.line, CopyFileW(helper.c_str(), helperCopy.c_str(), FALSE));
@@ -89,4 +103,38 @@ TEST(SalesIdEncoderFindsTheLibrariesItImportsInItsOwnFolderOnly) {
         if (HMODULE loaded = GetModuleHandleW(library.c_str())) FreeLibrary(loaded);
         if (HMODULE loaded = GetModuleHandleW(L"kelvor_hex.dll")) FreeLibrary(loaded);
     }
+}
+
+// A "js.dll" that is not the file the install wrote (one planted and held
+// open, so that the install could not write over it) is never loaded.
+TEST(SalesIdEncoderThatIsNotTheWrittenFileIsNotLoaded) {
+    const std::wstring sampleEncoder = OwnFolder() + L"\\..\\..\\sample-programs\\js.dll";
+    struct Case { int line; bool rememberedAnother; };
+    const Case cases[] = {
+        {__LINE__, false},  // the install wrote no "js.dll"
+        {__LINE__, true},   // it wrote one, and another took its name
+    };
+    for (const Case& c : cases) {
+        ForgetWrittenPayload();
+        TempFolder folder;
+        CreateDirectoryW((folder / L"config").c_str(), nullptr);
+        WriteBytes(folder / L"config\\subSalesID.txt", "kept");
+        const std::wstring library = folder / L"js.dll";
+        CHECK_AT(c.line, CopyFileW(sampleEncoder.c_str(), library.c_str(), FALSE));
+        if (c.rememberedAnother) {
+            RememberAsWritten(library);
+            // Moved away, so that the new file cannot take the old one's number.
+            CHECK_AT(c.line, MoveFileW(library.c_str(), (folder / L"js.old").c_str()) &&
+                                 CopyFileW(sampleEncoder.c_str(), library.c_str(), FALSE));
+        }
+        DeleteFileW(kInstallLogPath);
+
+        CHECK_AT(c.line, !WriteSubSalesId(folder.Path().c_str()));
+        CHECK_AT(c.line, GetModuleHandleW(library.c_str()) == nullptr);
+        CHECK_AT(c.line, ReadBytes(folder / L"config\\subSalesID.txt") == "kept");
+        const std::string line = ReadBytes(kInstallLogPath);
+        CHECK_AT(c.line, line.find("not the written file ") == 0 && line.find("\\js.dll   5\r\n") != std::string::npos);
+    }
+    DeleteFileW(kInstallLogPath);
+    ForgetWrittenPayload();
 }

@@ -12,6 +12,8 @@
 //   probe run-with-temp FOLDER PROGRAM ARGS...  the same as run, with TEMP and TMP set to FOLDER
 //   probe dacl PATH                    the access list of a file or folder as SDDL
 //   probe keeps-acls                   prints 1 when this system keeps a folder's access list as set, else 0
+//   probe hold PATH STOP               opens PATH for reading, sharing reading only, prints "held", and keeps
+//                                      it open until the file STOP exists (at most 5 minutes)
 #include <windows.h>
 #include <aclapi.h>
 #include <objbase.h>
@@ -212,6 +214,22 @@ int MoveWhenGone(const wchar_t* watched, const wchar_t* folder, const wchar_t* m
     return 0;
 }
 
+// Another program of the same user holding a file open as an attacker would:
+// nobody can write, rename or delete it meanwhile.
+int Hold(const wchar_t* path, const wchar_t* stop) {
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        Print(L"open failed " + std::to_wstring(GetLastError()));
+        return 1;
+    }
+    Print(L"held");
+    for (int waited = 0; waited < 300000 && GetFileAttributesW(stop) == INVALID_FILE_ATTRIBUTES; waited += 100) {
+        Sleep(100);
+    }
+    CloseHandle(file);
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -244,6 +262,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (command == L"keeps-acls") return KeepsAcls();
     if (command == L"move-when-gone" && argc == 5) return MoveWhenGone(argv[2], argv[3], argv[4]);
+    if (command == L"hold" && argc == 4) return Hold(argv[2], argv[3]);
     std::fprintf(stderr, "usage: see the comment at the top of probe.cpp\n");
     return 64;
 }

@@ -1,0 +1,80 @@
+"""The elevated installer loads and starts from the install folder only the
+files it wrote there. Another program of the user can plant its own file at a
+payload name and hold it open, so that the install cannot write over it; that
+file is never loaded or run. Seen from outside through the sample programs'
+log, the sales-id file and the install log."""
+import contextlib
+import shutil
+import subprocess
+import time
+
+import pytest
+
+from conftest import BUILD_DIR, INSTALLER, PROBE, Wine
+
+SAMPLE_PROGRAMS = BUILD_DIR / "sample-programs"
+
+
+@contextlib.contextmanager
+def held_open(wine, path, scratch):
+    """A Windows program of the same prefix holds the file at path (a Windows
+    path) open, sharing reading only, for as long as the block runs."""
+    stop = scratch / "stop-holding"
+    output = scratch / "holder.out"
+    with open(output, "wb") as out:
+        holder = subprocess.Popen(["wine", str(PROBE), "hold", path, Wine.windows_path(stop)], env=wine.env(),
+                                  stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL)
+    try:
+        deadline = time.monotonic() + 60
+        while b"held" not in output.read_bytes():
+            assert holder.poll() is None and time.monotonic() < deadline, output.read_bytes()
+            time.sleep(0.1)
+        yield
+    finally:
+        stop.touch()
+        try:
+            holder.wait(timeout=60)
+        finally:
+            if holder.poll() is None:
+                holder.kill()
+
+
+@contextlib.contextmanager
+def read_only(path):
+    """A read-only file, which an administrator's write refuses on Windows too.
+    Wine lets root write read-only files; the immutable flag refuses as Windows would."""
+    if subprocess.run(["chattr", "+i", str(path)], stderr=subprocess.DEVNULL).returncode != 0:
+        pytest.skip("this file system has no immutable flag")
+    try:
+        yield
+    finally:
+        subprocess.run(["chattr", "-i", str(path)])
+
+
+@pytest.mark.parametrize("name, other", [("js.dll", "VersionCollect.exe"), ("VersionCollect.exe", "js.dll")])
+@pytest.mark.parametrize("kept", ["held open", "read-only"])
+def test_a_planted_file_the_install_cannot_replace_is_neither_loaded_nor_run(wine, fresh_folder, tmp_path, kept,
+                                                                            name, other):
+    folder = wine.unix_path(fresh_folder)
+    folder.mkdir(parents=True)
+    # The very bytes the install would write: what counts is which file it is.
+    shutil.copyfile(SAMPLE_PROGRAMS / name, folder / name)
+    installer = tmp_path / "setup+1234.exe"  # sales id 1234: the install loads js.dll
+    shutil.copyfile(INSTALLER, installer)
+    wine.clear_install_log()
+
+    keep = held_open(wine, fresh_folder + "\\" + name, tmp_path) if kept == "held open" else read_only(folder / name)
+    with keep:
+        assert wine.run(Wine.windows_path(installer), "/s", "x", fresh_folder).returncode == 2
+
+    assert wine.program_lines(name) == []
+    assert wine.program_lines(other) != []  # the install went on around it
+    sales_file = folder / "config" / "subSalesID.txt"
+    if name == "js.dll":
+        assert not sales_file.exists()
+        log = wine.install_log().decode("gbk")
+        assert f"not the written file {fresh_folder}\\js.dll   5\r\n" in log, log
+    else:
+        # The post-install command's line is written before the install log
+        # starts afresh after the payload step, so only its absence shows.
+        assert sales_file.read_bytes() == b"31323334"
