@@ -74,7 +74,11 @@ def test_the_reporter_runs_from_a_fresh_folder_of_its_own_each_time(wine):
 
 
 def test_the_reporters_folder_lets_only_administrators_write(wine):
-    if wine.run(PROBE, "keeps-acls").stdout.decode().strip() != "1":
+    keeps = wine.run(PROBE, "keeps-acls")
+    answer = keeps.stdout.decode().strip()
+    # A probe that could not make or read its own folder tells nothing: that fails, it skips nothing.
+    assert keeps.returncode == 0 and answer in ("0", "1"), (keeps.returncode, answer)
+    if answer != "1":
         # Wine 8 keeps no access lists on files: it reads back one made from
         # the Unix mode bits, whatever was set. On Windows the list is as set.
         pytest.skip("this Wine does not keep access lists on files")
