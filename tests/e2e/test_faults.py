@@ -114,10 +114,18 @@ def small_drive(wine):
 
 
 def test_running_out_of_space_ends_the_install_and_a_rerun_with_space_completes(wine, small_drive):
+    table = payload_table()
+    expected = {name: source.read_bytes() if source else b"" for _, name, source in table}
+    assert sum(map(len, expected.values())) > 2 * 48 * 1024  # the drive really is too small
     first = wine.run(INSTALLER, "/s", "x", "K:\\kelvor", WINEDEBUG="err+all,warn+seh")
     assert first.returncode == 2, first.stderr.decode(errors="replace")  # ends, though not every file fits
-    written = sum(f.stat().st_size for f in (small_drive / "kelvor").rglob("*") if f.is_file())
-    assert written <= 48 * 1024
+    # What was written is the payload's own bytes: each file present whole, or
+    # cut short where the room ran out; never other bytes. Not all of it fits.
+    folder = small_drive / "kelvor"
+    present = {name: folder.joinpath(*name.split("/")).read_bytes() for name in expected
+               if folder.joinpath(*name.split("/")).is_file()}
+    assert all(expected[name].startswith(data) for name, data in present.items())
+    assert [name for name in expected if present.get(name) != expected[name]], "everything fitted"
     subprocess.run(["mount", "-o", "remount,size=8m", str(small_drive)], check=True)
     assert wine.install("/s", "x", "K:\\kelvor") == 2
     assert_payload(small_drive / "kelvor")
