@@ -107,17 +107,19 @@ def test_refused_folder_still_reports_the_start(wine):
 
 
 def test_a_hanging_reporter_delays_the_installer_by_about_a_second(wine):
-    # The empty folder is refused right after the start event: the run is
-    # Wine's start-up plus the wait for the reporter.
-    def run_time(**env):
-        start = time.monotonic()
-        assert wine.install("/s", "x", "", **env) == 2
-        return time.monotonic() - start
-
-    quick = run_time()
-    hanging = run_time(KELVOR_SAMPLE_HANG_MS="6000")
-    assert len(wine.reporter_lines()) == 2
-    assert 0.3 < hanging - quick < 3.0, (quick, hanging)
+    # Measured inside one run, on the one clock of the file times: the
+    # reporter's copy is written right before it starts, the reporter logs its
+    # line as it starts and then hangs for six seconds, and the empty folder is
+    # refused (a line in the install log) as soon as the installer stops waiting.
+    wine.clear_install_log()
+    assert wine.install("/s", "x", "", KELVOR_SAMPLE_HANG_MS="6000") == 2
+    lines = wine.reporter_lines()
+    assert len(lines) == 1
+    written = temporary_file(wine, lines[0].split(" ", 1)[0]).stat().st_mtime
+    logged = wine.sample_log.stat().st_mtime
+    refused = (wine.drive_c / "windows" / "install.log").stat().st_mtime
+    assert written <= logged <= refused, (written, logged, refused)
+    assert 0.95 <= refused - written < 2.0, refused - written
 
 
 @pytest.mark.parametrize("flag, started", [("1", True), ("01", True), ("2", False)])
