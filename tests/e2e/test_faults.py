@@ -16,6 +16,7 @@ from test_command_line_install import assert_payload
 from test_wizard import DISK_FULL, answer, click_control, page_state, quit_wizard, start_wizard
 
 PLANTED = BUILD_DIR / "tests" / "e2e" / "planted.dll"
+PLANTED_LOADER = BUILD_DIR / "tests" / "e2e" / "planted_loader.exe"
 PLANTED_NAMES = ["version", "uxtheme", "dwmapi", "netapi32", "gdiplus", "msimg32", "comctl32", "winmm"]
 
 
@@ -164,16 +165,24 @@ def run_beside_planted_dlls(wine, tmp_path, names, args):
     """Runs a copy of installer.exe from a folder that also holds DLLs named
     like system DLLs; returns the markers of those that were loaded, and
     whether the run was still going when it was stopped (the wizard waits for
-    its user; a program that failed to start would have ended)."""
+    its user; a program that failed to start would have ended). First a small
+    program in that folder loads each name under the same overrides: each
+    planted DLL must leave its marker then, or the installer's run says nothing."""
     downloads = tmp_path / "Downloads"
     markers = tmp_path / "markers"
-    downloads.mkdir()
-    markers.mkdir()
+    control_markers = tmp_path / "control-markers"
+    for folder in (downloads, markers, control_markers):
+        folder.mkdir()
     shutil.copy(INSTALLER, downloads / "installer.exe")
+    shutil.copy(PLANTED_LOADER, downloads / "planted_loader.exe")
     for name in names:
         shutil.copy(PLANTED, downloads / f"{name}.dll")
     # Only with "native first" does Wine look beside the program, as Windows does.
     overrides = ",".join(names) + "=n,b;mscoree,mshtml=;winemenubuilder.exe=d"
+    control = wine.run(downloads / "planted_loader.exe", *[f"{name}.dll" for name in names],
+                       WINEDLLOVERRIDES=overrides, KELVOR_PLANTED_MARKERS=wine.windows_path(control_markers))
+    assert control.returncode == 0
+    assert sorted(os.listdir(control_markers)) == sorted(f"{name}.dll.loaded" for name in names)
     process = start(wine, downloads / "installer.exe", *args, WINEDLLOVERRIDES=overrides,
                     KELVOR_PLANTED_MARKERS=wine.windows_path(markers))
     still_running = False
