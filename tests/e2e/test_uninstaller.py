@@ -216,9 +216,9 @@ def test_a_running_client_is_closed_before_anything_is_removed(gui_wine, fresh_f
     wine = gui_wine
     assert wine.install("/s", "x", fresh_folder) == 2
     # The client logs, when the close request comes, whether the data file and its program are still there.
-    client = subprocess.Popen(["wine", fresh_folder + "\\kelvor.exe"],
-                              env=wine.env(KELVOR_SAMPLE_CLIENT_LIFETIME_MS="0", KELVOR_SAMPLE_CLIENT_REPORTS_CLOSE="1"),
-                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    env = wine.env(KELVOR_SAMPLE_CLIENT_LIFETIME_MS="0", KELVOR_SAMPLE_CLIENT_REPORTS_CLOSE="1")
+    client = subprocess.Popen(["wine", fresh_folder + "\\kelvor.exe"], env=env, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         assert find_client_window(wine), "the client did not start"
         assert run_uninstaller(wine, fresh_folder, "-s") == 0
