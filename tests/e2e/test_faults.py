@@ -9,7 +9,7 @@ import time
 
 import pytest
 
-from conftest import BUILD_DIR, INSTALLER, RUN_TIMEOUT
+from conftest import BUILD_DIR, INSTALLER, RUN_TIMEOUT, kill_own_programs
 from conftest import payload_table
 from pe_file import PeFile
 from test_command_line_install import assert_payload
@@ -71,16 +71,54 @@ def test_a_payload_dll_held_open_by_the_running_client_keeps_its_bytes_and_the_r
             assert folder.joinpath(*name.split("/")).read_bytes() == (source.read_bytes() if source else b""), name
 
 
-@pytest.mark.parametrize("moment", [0.5, 1.8], ids=["during-the-pause", "after-the-payload"])
-def test_an_install_killed_midway_completes_when_run_again(wine, fresh_folder, moment):
-    process = start(wine, INSTALLER, "/s", "x", fresh_folder, KELVOR_SAMPLE_HANG_MS="5000")
-    time.sleep(moment)
-    process.send_signal(signal.SIGKILL)
-    subprocess.run(["pkill", "-9", "-f", "installer.exe /s x " + fresh_folder.split("\\")[-1]])
-    process.wait(timeout=30)
+def payload_files_present(folder):
+    """The payload entries present under their final names (a file still under a
+    temporary name is none of them)."""
+    return [name for _, name, _ in payload_table() if folder.joinpath(*name.split("/")).is_file()]
+
+
+# Each stage as the folder shows it: an earlier install's stale file, the payload
+# files present (of all of them) and the install's data file.
+KILL_STAGES = {
+    # The stale file is gone, no payload file is written yet: the pause after the stale files.
+    "during-the-pause": lambda stale, present, total, data: not stale and present == 0 and not data,
+    "amid-the-payload": lambda stale, present, total, data: 0 < present < total and not data,
+    # Every payload file written, the data file not yet: the post-install command hangs.
+    "after-the-payload": lambda stale, present, total, data: present == total and not data,
+}
+
+
+@pytest.mark.parametrize("stage", list(KILL_STAGES))
+def test_an_install_killed_midway_completes_when_run_again(wine, fresh_folder, stage):
+    folder = wine.unix_path(fresh_folder)
+    stale = folder / "tmp" / "old.txt"  # "tmp" is a stale folder
+    total = len(payload_table())
+
+    def seen():
+        return stale.exists(), len(payload_files_present(folder)), total, (folder / "uninstall.dat").exists()
+
+    # The installer is stopped the moment the folder shows the stage, looked at
+    # again while it cannot change, and killed. The payload takes a fraction of
+    # a second; a look that came too late (all of it written) is tried again.
+    for attempt in range(3):
+        shutil.rmtree(folder, ignore_errors=True)
+        stale.parent.mkdir(parents=True)
+        stale.write_bytes(b"stale")
+        process = start(wine, INSTALLER, "/s", "x", fresh_folder, KELVOR_SAMPLE_HANG_MS="5000")
+        deadline = time.monotonic() + RUN_TIMEOUT
+        while process.poll() is None and time.monotonic() < deadline and not KILL_STAGES[stage](*seen()):
+            time.sleep(0.002)
+        process.send_signal(signal.SIGSTOP)
+        at_kill = seen()
+        process.send_signal(signal.SIGKILL)
+        process.wait(timeout=30)
+        kill_own_programs("VersionCollect.exe")  # the hanging post-install command, if it runs
+        if KILL_STAGES[stage](*at_kill) or stage != "amid-the-payload":
+            break
+    assert KILL_STAGES[stage](*at_kill), f"killed at {at_kill} (stale file, payload files, of, data file)"
     time.sleep(0.5)
     assert wine.install("/s", "x", fresh_folder) == 2
-    assert_payload(wine.unix_path(fresh_folder))
+    assert_payload(folder)
 
 
 def test_two_installs_at_once_both_complete(wine, fresh_folder):
