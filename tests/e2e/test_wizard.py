@@ -191,10 +191,11 @@ def act_for_dialog(wine, act, page="page", expected="click"):
         seen = watch.inputs()
     finally:
         watch.stop()
-    assert not taken, f"the {page} page took the {expected} and brought up no dialog: {seen}"
+    where = "the welcome page" if page == "page" else "the custom page"
+    assert not taken, f"{where} took the {expected} and brought up no dialog: {seen}"
     test = os.environ.get("PYTEST_CURRENT_TEST", "?").rsplit(" ", 1)[0]
-    INPUTS_SENT_AGAIN.append((test, f"{expected} on the {page} page"))
-    print(f"e2e: the {expected} never reached the {page} page; sent again")
+    INPUTS_SENT_AGAIN.append((test, f"{expected} on {where}"))
+    print(f"e2e: the {expected} never reached {where}; sent again")
     act()
 
 
