@@ -18,6 +18,23 @@ bash tools/fuzz.sh 10
 # run: the 32-bit product, or the 64-bit build where no 32-bit program starts.
 source tools/wine-kind.sh
 echo "Wine: testing the $KELVOR_WINDOWS_PRESET build: $KELVOR_WINE_KIND_WHY"
+
+# The end-to-end tests that failed and were run again, each with its outcome:
+# shown last, whatever happened in between. One that failed and then passed
+# alone fails the suite unless tests/e2e/quarantine.txt names it.
+reruns=$repo/build/$KELVOR_WINDOWS_PRESET/e2e-reruns.txt
+rm -f "$reruns"
+show_reruns() {
+  if [ -s "$reruns" ]; then
+    echo "e2e: tests run again (quarantine list: tests/e2e/quarantine.txt):"
+    sed 's/^/  /' "$reruns"
+  elif [ -e "$reruns" ]; then
+    echo "e2e: no test was run again"
+  else
+    echo "e2e: the end-to-end suite did not run"
+  fi
+}
+trap show_reruns EXIT
 cmake --preset "$KELVOR_WINDOWS_PRESET" >/dev/null
 cmake --build --preset "$KELVOR_WINDOWS_PRESET"
 ctest --preset "$KELVOR_WINDOWS_PRESET"

@@ -11,6 +11,9 @@
 // plays a client that is busy: the close request (wParam 1) does nothing.
 // With KELVOR_SAMPLE_CLIENT_HOLDS=NAME it keeps the file NAME of its own folder
 // open without sharing while it runs, as a client holds its loaded libraries.
+// With KELVOR_SAMPLE_CLIENT_REPORTS_CLOSE=1 it logs, when the close request
+// comes, which of its folder's "uninstall.dat" and "kelvor.exe" are still
+// there: "kelvor.exe close-request uninstall.dat=1 kelvor.exe=1".
 
 #include <wchar.h>
 #include <windows.h>
@@ -28,6 +31,26 @@ constexpr UINT_PTR kLifetimeTimer = 1;
 
 HWND secondWindow = nullptr;
 bool ignoresCloseRequest = false;
+bool reportsCloseRequest = false;
+
+// "1" when the file of that name is in this program's folder, else "0".
+const wchar_t* InOwnFolder(const wchar_t* name) {
+    wchar_t path[2 * MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    wchar_t* slash = length && length < MAX_PATH ? wcsrchr(path, L'\\') : nullptr;
+    if (!slash) return L"?";
+    lstrcpyW(slash + 1, name);
+    return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES ? L"1" : L"0";
+}
+
+void LogCloseRequest() {
+    wchar_t line[200];
+    lstrcpyW(line, L"kelvor.exe close-request uninstall.dat=");
+    lstrcatW(line, InOwnFolder(L"uninstall.dat"));
+    lstrcatW(line, L" kelvor.exe=");
+    lstrcatW(line, InOwnFolder(L"kelvor.exe"));
+    AppendSampleLogLine(line);
+}
 
 LRESULT CALLBACK ClientWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -35,6 +58,7 @@ LRESULT CALLBACK ClientWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
             if (wParam == kLifetimeTimer) PostMessageW(window, WM_CLOSE, 0, 0);
             return 0;
         case WM_CLOSE:
+            if (wParam == 1 && reportsCloseRequest) LogCloseRequest();
             if (wParam == 1 && ignoresCloseRequest) return 0;
             DestroyWindow(window);
             return 0;
@@ -92,6 +116,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     HangWhenAsked();
 
     ignoresCloseRequest = EnvironmentNumber(L"KELVOR_SAMPLE_CLIENT_IGNORES_CLOSE", 0) == 1;
+    reportsCloseRequest = EnvironmentNumber(L"KELVOR_SAMPLE_CLIENT_REPORTS_CLOSE", 0) == 1;
     const HANDLE held = HoldOwnFile();
     HWND main = CreateMarkedWindows(instance);
     if (!main) return 1;

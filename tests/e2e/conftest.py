@@ -39,6 +39,19 @@ def pytest_runtest_logreport(report):
             names.write(f"{pathlib.Path(__file__).parent / pathlib.Path(file).name}::{name}\n")
 
 
+# Inputs sent a second time because the first never reached the page
+# (test_wizard.act_for_dialog): (test, what), counted at the end of the run.
+INPUTS_SENT_AGAIN = []
+
+
+def pytest_terminal_summary(terminalreporter):
+    if INPUTS_SENT_AGAIN:
+        terminalreporter.write_line(f"e2e: {len(INPUTS_SENT_AGAIN)} input(s) never reached the page and were "
+                                    "sent again:")
+        for test, what in INPUTS_SENT_AGAIN:
+            terminalreporter.write_line(f"  {test}: {what}")
+
+
 def payload_table():
     """(index, entry, source file or None) for every payload entry, as the build embedded them."""
     rows = []

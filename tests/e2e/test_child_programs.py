@@ -71,7 +71,11 @@ def test_the_reporter_runs_from_a_fresh_folder_of_its_own_each_time(wine):
 
 
 def test_the_reporters_folder_lets_only_administrators_write(wine):
-    if wine.run(PROBE, "keeps-acls").stdout.decode().strip() != "1":
+    keeps = wine.run(PROBE, "keeps-acls")
+    answer = keeps.stdout.decode().strip()
+    # A probe that could not make or read its own folder tells nothing: that fails, it skips nothing.
+    assert keeps.returncode == 0 and answer in ("0", "1"), (keeps.returncode, answer)
+    if answer != "1":
         # Wine 8 keeps no access lists on files: it reads back one made from
         # the Unix mode bits, whatever was set. On Windows the list is as set.
         pytest.skip("this Wine does not keep access lists on files")
@@ -99,17 +103,19 @@ def test_refused_folder_still_reports_the_start(wine):
 
 
 def test_a_hanging_reporter_delays_the_installer_by_about_a_second(wine):
-    # The empty folder is refused right after the start event: the run is
-    # Wine's start-up plus the wait for the reporter.
-    def run_time(**env):
-        start = time.monotonic()
-        assert wine.install("/s", "x", "", **env) == 2
-        return time.monotonic() - start
-
-    quick = run_time()
-    hanging = run_time(KELVOR_SAMPLE_HANG_MS="6000")
-    assert len(wine.reporter_lines()) == 2
-    assert 0.3 < hanging - quick < 3.0, (quick, hanging)
+    # Measured inside one run, on the one clock of the file times: the
+    # reporter's copy is written right before it starts, the reporter logs its
+    # line as it starts and then hangs for six seconds, and the empty folder is
+    # refused (a line in the install log) as soon as the installer stops waiting.
+    wine.clear_install_log()
+    assert wine.install("/s", "x", "", KELVOR_SAMPLE_HANG_MS="6000") == 2
+    lines = wine.reporter_lines()
+    assert len(lines) == 1
+    written = temporary_file(wine, lines[0].split(" ", 1)[0]).stat().st_mtime
+    logged = wine.sample_log.stat().st_mtime
+    refused = (wine.drive_c / "windows" / "install.log").stat().st_mtime
+    assert written <= logged <= refused, (written, logged, refused)
+    assert 0.95 <= refused - written < 2.0, refused - written
 
 
 @pytest.mark.parametrize("flag, started", [("1", True), ("01", True), ("2", False)])

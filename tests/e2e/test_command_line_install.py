@@ -145,12 +145,12 @@ def test_links_in_stale_folders_are_never_followed(wine, fresh_folder, tmp_path)
 
     assert (outside / "tmp-target" / "precious.txt").read_bytes() == b"p"
     assert (outside / "log-target" / "error.log").read_bytes() == b"not through the link"
-    # On Windows the links themselves are removed. Wine opens no reparse point
-    # as such, so it cannot remove a Unix symbolic link from Windows code: the
-    # links may stay here (and "tmp" with its link), but nothing behind them may
-    # have been touched.
-    assert not os.path.lexists(folder / "log") or os.path.islink(folder / "log")
-    assert not (folder / "tmp").exists() or os.listdir(folder / "tmp") == ["linked"]
+    # Wine opens no reparse point as such, so Windows code cannot remove a Unix
+    # symbolic link: here both links stay, and "tmp" stays with its link in it.
+    # That the links themselves go, as on Windows, is not seen under Wine.
+    assert os.path.islink(folder / "log") and os.readlink(folder / "log") == str(outside / "log-target")
+    assert not os.path.islink(folder / "tmp") and os.listdir(folder / "tmp") == ["linked"]
+    assert os.readlink(folder / "tmp" / "linked") == str(outside / "tmp-target")
 
 
 def test_nothing_is_written_or_deleted_through_a_linked_folder(wine, fresh_folder, tmp_path):
@@ -172,11 +172,12 @@ def test_nothing_is_written_or_deleted_through_a_linked_folder(wine, fresh_folde
     for target in targets.values():
         assert sorted(os.listdir(target)) == ["sentinel.txt"], "written into the link's target"
         assert (target / "sentinel.txt").read_bytes() == b"someone else's"
-    # On Windows each link goes and a real folder is made in its place. Wine
-    # cannot remove a Unix symbolic link from Windows code: there the links
-    # stay, and what matters is that nothing went through them.
-    for name in targets:
-        assert os.path.islink(folder / name) or (folder / name).is_dir()
+    # Wine cannot remove a Unix symbolic link from Windows code: here the links
+    # stay as they were, and what matters is that nothing went through them.
+    # That each link goes and a real folder is made in its place, as on
+    # Windows, is not seen under Wine.
+    for name, target in targets.items():
+        assert os.path.islink(folder / name) and os.readlink(folder / name) == str(target), name
     # Every payload file outside the linked folders is written as usual.
     for index, name, source in payload_table():
         if name.split("/")[0] not in targets:

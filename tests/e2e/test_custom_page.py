@@ -303,9 +303,9 @@ def test_refused_folders_leave_the_page_as_it_was(wizard, typed_folder):
 
     def refused(way, expected_text, answer_id=1):
         if way == "button":
-            act_for_dialog(wine, lambda: click_in(wine, INSTALL, page[:2]))
+            act_for_dialog(wine, lambda: click_in(wine, INSTALL, page[:2]), "custom", "click")
         else:
-            act_for_dialog(wine, lambda: press_enter(wine, page))
+            act_for_dialog(wine, lambda: press_enter(wine, page), "custom", "enter")
         answer(wine, answer_id, expected_text)
         time.sleep(0.5)
         assert custom_state(wine).startswith("custom visible=1 iconic=0 alpha=255")

@@ -9,13 +9,14 @@ import time
 
 import pytest
 
-from conftest import BUILD_DIR, INSTALLER, RUN_TIMEOUT
+from conftest import BUILD_DIR, INSTALLER, RUN_TIMEOUT, kill_own_programs
 from conftest import payload_table
 from pe_file import PeFile
 from test_command_line_install import assert_payload
 from test_wizard import DISK_FULL, answer, click_control, page_state, quit_wizard, start_wizard
 
 PLANTED = BUILD_DIR / "tests" / "e2e" / "planted.dll"
+PLANTED_LOADER = BUILD_DIR / "tests" / "e2e" / "planted_loader.exe"
 PLANTED_NAMES = ["version", "uxtheme", "dwmapi", "netapi32", "gdiplus", "msimg32", "comctl32", "winmm"]
 
 
@@ -70,16 +71,54 @@ def test_a_payload_dll_held_open_by_the_running_client_keeps_its_bytes_and_the_r
             assert folder.joinpath(*name.split("/")).read_bytes() == (source.read_bytes() if source else b""), name
 
 
-@pytest.mark.parametrize("moment", [0.5, 1.8], ids=["during-the-pause", "after-the-payload"])
-def test_an_install_killed_midway_completes_when_run_again(wine, fresh_folder, moment):
-    process = start(wine, INSTALLER, "/s", "x", fresh_folder, KELVOR_SAMPLE_HANG_MS="5000")
-    time.sleep(moment)
-    process.send_signal(signal.SIGKILL)
-    subprocess.run(["pkill", "-9", "-f", "installer.exe /s x " + fresh_folder.split("\\")[-1]])
-    process.wait(timeout=30)
+def payload_files_present(folder):
+    """The payload entries present under their final names (a file still under a
+    temporary name is none of them)."""
+    return [name for _, name, _ in payload_table() if folder.joinpath(*name.split("/")).is_file()]
+
+
+# Each stage as the folder shows it: an earlier install's stale file, the payload
+# files present (of all of them) and the install's data file.
+KILL_STAGES = {
+    # The stale file is gone, no payload file is written yet: the pause after the stale files.
+    "during-the-pause": lambda stale, present, total, data: not stale and present == 0 and not data,
+    "amid-the-payload": lambda stale, present, total, data: 0 < present < total and not data,
+    # Every payload file written, the data file not yet: the post-install command hangs.
+    "after-the-payload": lambda stale, present, total, data: present == total and not data,
+}
+
+
+@pytest.mark.parametrize("stage", list(KILL_STAGES))
+def test_an_install_killed_midway_completes_when_run_again(wine, fresh_folder, stage):
+    folder = wine.unix_path(fresh_folder)
+    stale = folder / "tmp" / "old.txt"  # "tmp" is a stale folder
+    total = len(payload_table())
+
+    def seen():
+        return stale.exists(), len(payload_files_present(folder)), total, (folder / "uninstall.dat").exists()
+
+    # The installer is stopped the moment the folder shows the stage, looked at
+    # again while it cannot change, and killed. The payload takes a fraction of
+    # a second; a look that came too late (all of it written) is tried again.
+    for attempt in range(3):
+        shutil.rmtree(folder, ignore_errors=True)
+        stale.parent.mkdir(parents=True)
+        stale.write_bytes(b"stale")
+        process = start(wine, INSTALLER, "/s", "x", fresh_folder, KELVOR_SAMPLE_HANG_MS="5000")
+        deadline = time.monotonic() + RUN_TIMEOUT
+        while process.poll() is None and time.monotonic() < deadline and not KILL_STAGES[stage](*seen()):
+            time.sleep(0.002)
+        process.send_signal(signal.SIGSTOP)
+        at_kill = seen()
+        process.send_signal(signal.SIGKILL)
+        process.wait(timeout=30)
+        kill_own_programs("VersionCollect.exe")  # the hanging post-install command, if it runs
+        if KILL_STAGES[stage](*at_kill) or stage != "amid-the-payload":
+            break
+    assert KILL_STAGES[stage](*at_kill), f"killed at {at_kill} (stale file, payload files, of, data file)"
     time.sleep(0.5)
     assert wine.install("/s", "x", fresh_folder) == 2
-    assert_payload(wine.unix_path(fresh_folder))
+    assert_payload(folder)
 
 
 def test_two_installs_at_once_both_complete(wine, fresh_folder):
@@ -114,10 +153,18 @@ def small_drive(wine):
 
 
 def test_running_out_of_space_ends_the_install_and_a_rerun_with_space_completes(wine, small_drive):
+    table = payload_table()
+    expected = {name: source.read_bytes() if source else b"" for _, name, source in table}
+    assert sum(map(len, expected.values())) > 2 * 48 * 1024  # the drive really is too small
     first = wine.run(INSTALLER, "/s", "x", "K:\\kelvor", WINEDEBUG="err+all,warn+seh")
     assert first.returncode == 2, first.stderr.decode(errors="replace")  # ends, though not every file fits
-    written = sum(f.stat().st_size for f in (small_drive / "kelvor").rglob("*") if f.is_file())
-    assert written <= 48 * 1024
+    # What was written is the payload's own bytes: each file present whole, or
+    # cut short where the room ran out; never other bytes. Not all of it fits.
+    folder = small_drive / "kelvor"
+    present = {name: folder.joinpath(*name.split("/")).read_bytes() for name in expected
+               if folder.joinpath(*name.split("/")).is_file()}
+    assert all(expected[name].startswith(data) for name, data in present.items())
+    assert [name for name in expected if present.get(name) != expected[name]], "everything fitted"
     subprocess.run(["mount", "-o", "remount,size=8m", str(small_drive)], check=True)
     assert wine.install("/s", "x", "K:\\kelvor") == 2
     assert_payload(small_drive / "kelvor")
@@ -156,16 +203,24 @@ def run_beside_planted_dlls(wine, tmp_path, names, args):
     """Runs a copy of installer.exe from a folder that also holds DLLs named
     like system DLLs; returns the markers of those that were loaded, and
     whether the run was still going when it was stopped (the wizard waits for
-    its user; a program that failed to start would have ended)."""
+    its user; a program that failed to start would have ended). First a small
+    program in that folder loads each name under the same overrides: each
+    planted DLL must leave its marker then, or the installer's run says nothing."""
     downloads = tmp_path / "Downloads"
     markers = tmp_path / "markers"
-    downloads.mkdir()
-    markers.mkdir()
+    control_markers = tmp_path / "control-markers"
+    for folder in (downloads, markers, control_markers):
+        folder.mkdir()
     shutil.copy(INSTALLER, downloads / "installer.exe")
+    shutil.copy(PLANTED_LOADER, downloads / "planted_loader.exe")
     for name in names:
         shutil.copy(PLANTED, downloads / f"{name}.dll")
     # Only with "native first" does Wine look beside the program, as Windows does.
     overrides = ",".join(names) + "=n,b;mscoree,mshtml=;winemenubuilder.exe=d"
+    control = wine.run(downloads / "planted_loader.exe", *[f"{name}.dll" for name in names],
+                       WINEDLLOVERRIDES=overrides, KELVOR_PLANTED_MARKERS=wine.windows_path(control_markers))
+    assert control.returncode == 0
+    assert sorted(os.listdir(control_markers)) == sorted(f"{name}.dll.loaded" for name in names)
     process = start(wine, downloads / "installer.exe", *args, WINEDLLOVERRIDES=overrides,
                     KELVOR_PLANTED_MARKERS=wine.windows_path(markers))
     still_running = False

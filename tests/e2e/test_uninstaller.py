@@ -215,13 +215,16 @@ def test_the_question_comes_first_and_no_removes_nothing(gui_wine, fresh_folder)
 def test_a_running_client_is_closed_before_anything_is_removed(gui_wine, fresh_folder):
     wine = gui_wine
     assert wine.install("/s", "x", fresh_folder) == 2
-    client = subprocess.Popen(["wine", fresh_folder + "\\kelvor.exe"],
-                              env=wine.env(KELVOR_SAMPLE_CLIENT_LIFETIME_MS="0"), stdin=subprocess.DEVNULL,
+    # The client logs, when the close request comes, whether the data file and its program are still there.
+    env = wine.env(KELVOR_SAMPLE_CLIENT_LIFETIME_MS="0", KELVOR_SAMPLE_CLIENT_REPORTS_CLOSE="1")
+    client = subprocess.Popen(["wine", fresh_folder + "\\kelvor.exe"], env=env, stdin=subprocess.DEVNULL,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         assert find_client_window(wine), "the client did not start"
         assert run_uninstaller(wine, fresh_folder, "-s") == 0
         assert client.wait(timeout=30) == 0  # it left on the close request
+        requests = [line for line in wine.program_lines("kelvor.exe") if " close-request " in line]
+        assert requests == ["kelvor.exe close-request uninstall.dat=1 kelvor.exe=1"]
         assert wait_until_gone(wine.unix_path(fresh_folder) / "kelvor.exe")
     finally:
         if client.poll() is None:

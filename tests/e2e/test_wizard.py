@@ -13,7 +13,7 @@ import time
 import pytest
 from PIL import Image, ImageDraw, ImageFont
 
-from conftest import BUILD_DIR, INSTALLER, PROBE, SOURCE_DIR
+from conftest import BUILD_DIR, INPUTS_SENT_AGAIN, INSTALLER, PROBE, SOURCE_DIR
 from test_command_line_install import Sentinels, assert_payload
 
 PEER = BUILD_DIR / "tests" / "e2e" / "wizard_peer.exe"
@@ -143,13 +143,60 @@ def click_control(wine, page, controls, name):
     click_in(wine, controls[name][1], page[:2])
 
 
-def act_for_dialog(wine, act):
-    """Does what brings up a dialog (a click, a key), and once more if none
-    came: on a loaded machine Wine can lose a click or key on a window just
-    uncovered, or right after the previous dialog left the screen."""
-    act()
-    if peer(wine, "dialog", "10000")[0] != 0:
+class InputWatch:
+    """The peer's message hook on a page's thread ("page", the welcome page, or
+    "custom"): the clicks and keys the page took from its queue."""
+
+    def __init__(self, wine, which, ms=30000):
+        self.run = Run(wine, PEER, "watch-input", which, str(ms))
+        for _ in range(300):
+            lines = self.run.lines()
+            if "watching" in lines:
+                return
+            if "none" in lines or self.run.process.poll() is not None:
+                break
+            time.sleep(0.1)
+        self.stop()
+        raise AssertionError(f"the peer could not watch the {which} page's input: {self.run.lines()}")
+
+    def inputs(self):
+        """[name, target, value] for each input taken, in order (wizard_peer.cpp's watch-input)."""
+        return [line.split()[1:] for line in self.run.lines() if line.startswith("input ")]
+
+    def took(self, expected):
+        """Whether the page took a click (a button release on one of its controls) or the Enter key."""
+        if expected == "click":
+            return any(name == "lbuttonup" and target != "page" for name, target, _ in self.inputs())
+        return any(name == "keydown" and value == "13" for name, _, value in self.inputs())
+
+    def stop(self):
+        if self.run.process.poll() is None:
+            self.run.process.kill()
+        self.run.process.wait(timeout=30)
+
+
+def act_for_dialog(wine, act, page="page", expected="click"):
+    """Does what brings up a dialog (expected: a "click" or the "enter" key on
+    the page, "page" or "custom"). When no dialog came, the peer's hook tells
+    whether the page took the input: then the page swallowed it, which fails;
+    if it never arrived (Wine can lose a click or key on a window just
+    uncovered, or right after the previous dialog left the screen), it is sent
+    once more, and counted at the end of the run."""
+    watch = InputWatch(wine, page)
+    try:
         act()
+        if peer(wine, "dialog", "10000")[0] == 0:
+            return
+        taken = watch.took(expected)
+        seen = watch.inputs()
+    finally:
+        watch.stop()
+    where = "the welcome page" if page == "page" else "the custom page"
+    assert not taken, f"{where} took the {expected} and brought up no dialog: {seen}"
+    test = os.environ.get("PYTEST_CURRENT_TEST", "?").rsplit(" ", 1)[0]
+    INPUTS_SENT_AGAIN.append((test, f"{expected} on {where}"))
+    print(f"e2e: the {expected} never reached {where}; sent again")
+    act()
 
 
 def click_for_dialog(wine, page, controls, name):
@@ -701,13 +748,24 @@ def test_a_click_after_a_confirmed_quit_starts_no_install(wizard, folder, instal
     wine = wizard
     install_location(folder)
     installer, page, controls = start_wizard(wine)
+    watch = InputWatch(wine, "page")
+    express = controls["PngButton"][0]
     click_control(wine, page, controls, "closeButton")
     _, _, _, buttons = wait_dialog(wine)
+    # The express button's click, posted while the page fades out of the run.
+    poster = Run(wine, PEER, "post-fading", str(WM_LBUTTONUP), "0", str(express), "30000")
+    for _ in range(300):
+        if "waiting" in poster.lines():
+            break
+        time.sleep(0.1)
     click_in(wine, buttons[2])  # quit
-    # The express button while the page fades out of the run (the process may
-    # already have ended: then the click has nothing to reach).
-    peer(wine, "post", str(WM_LBUTTONUP), "0", str(controls["PngButton"][0]))
+    assert poster.wait(60)[-1].startswith("posted alpha="), poster.lines()
     assert installer.exit_code() == 0
+    # The page took the click from its queue before it ended, and refused it.
+    time.sleep(1)
+    taken = watch.inputs()
+    watch.stop()
+    assert ["lbuttonup", "page", str(express)] in taken, taken
     events = [line.split(" ", 1)[1] for line in wine.reporter_lines()]
     assert events == [START_EVENT, CANCEL_EVENT]
     assert not wine.unix_path(folder).exists()

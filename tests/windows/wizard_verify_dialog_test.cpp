@@ -314,11 +314,19 @@ TEST(TheHostKeepsTheControlUntilItsWindowGoesAndTheSinkIsLetGo) {
         CHECK(!sink.Connect(nullptr));
     }
 
-    // Resizing and a forwarded key reach the control without harm.
+    // Resizing and a forwarded key reach the control without harm, and the
+    // forward gives the control's own answer to the key: 1 only when its
+    // TranslateAccelerator took it. Wine's control has no document to take a
+    // key (no HTML engine), so here both are 0: a claim of every key is
+    // caught, a key the control takes is seen only on Windows.
     MoveWindow(host, 0, 0, 300, 200, TRUE);
     MSG key = {host, WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
-    const LRESULT forwarded = ForwardMessageTo(host, &key);
-    CHECK(forwarded == 0 || forwarded == 1);
+    IOleInPlaceActiveObject* active = nullptr;
+    CHECK(SUCCEEDED(BrowserHostControlTemp(host)->QueryInterface(IID_IOleInPlaceActiveObject,
+                                                                 reinterpret_cast<void**>(&active))));
+    const LRESULT ownAnswer = active && active->TranslateAccelerator(&key) == S_OK ? 1 : 0;
+    if (active) active->Release();
+    CHECK(ForwardMessageTo(host, &key) == ownAnswer);
     // A pointer that did not come through ForwardMessageTo is never followed:
     // another program could send or post one of its own.
     CHECK(SendMessageW(host, kForwardMessage, 0, 0x1234) == 0);

@@ -11,9 +11,12 @@
 //   probe mutex NAME                   prints 1 when a mutex of that name exists, else 0
 //   probe run-with-temp FOLDER PROGRAM ARGS...  the same as run, with TEMP and TMP set to FOLDER
 //   probe dacl PATH                    the access list of a file or folder as SDDL
-//   probe keeps-acls                   prints 1 when this system keeps a folder's access list as set, else 0
+//   probe keeps-acls                   prints 1 when this system keeps a folder's access list as set, else 0;
+//                                      exit code 1 when its folder could not be made or read
 //   probe hold PATH STOP               opens PATH for reading, sharing reading only, prints "held", and keeps
 //                                      it open until the file STOP exists (at most 5 minutes)
+//   probe move-when-gone WATCHED FOLDER TO  moves FOLDER to TO the moment WATCHED is gone; prints "moved" or
+//                                      "refused <error>"
 #include <windows.h>
 #include <aclapi.h>
 #include <objbase.h>
@@ -185,6 +188,8 @@ std::wstring DaclText(const wchar_t* path) {
 }
 
 // Wine may not store access lists: a folder made with one is read back.
+// Exit code 1 (and no answer) when the folder cannot be made or its list read:
+// a probe that failed says nothing about the system.
 int KeepsAcls() {
     const wchar_t kAccess[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
     wchar_t temp[MAX_PATH];
@@ -196,8 +201,10 @@ int KeepsAcls() {
     const bool created = CreateDirectoryW(folder.c_str(), &attributes) != FALSE;
     LocalFree(descriptor);
     if (!created) return 1;
-    Print(DaclText(folder.c_str()) == kAccess ? L"1" : L"0");
+    const std::wstring readBack = DaclText(folder.c_str());
     RemoveDirectoryW(folder.c_str());
+    if (readBack.empty()) return 1;
+    Print(readBack == kAccess ? L"1" : L"0");
     return 0;
 }
 

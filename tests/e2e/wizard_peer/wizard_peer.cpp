@@ -31,6 +31,16 @@
 //   wizard_peer custom-state          "none", or "custom visible=V iconic=I alpha=A L T R B"
 //   wizard_peer custom-post MSG WPARAM LPARAM  posts a message to the custom page
 //   wizard_peer custom-set TEXT       sets the edit box's text, as another program can
+// Whether an input reached a page at all (a message hook, input_hook.dll, on the page's thread):
+//   wizard_peer watch-input page|custom <ms>  prints "watching", then "input NAME TARGET VALUE" for each
+//                                      mouse-button or key message the page's thread takes from its
+//                                      queue (NAME lbuttondown|lbuttonup|keydown|keyup; TARGET the
+//                                      control id, or "page" for a top-level window; VALUE the key code,
+//                                      or the low word of a mouse message's lParam), until ms pass
+//   wizard_peer post-fading MSG WPARAM LPARAM <ms>  prints "waiting", waits until the welcome page is
+//                                      fading (visible, alpha between 0 and 255), posts the message to it
+//                                      at once and prints "posted alpha=A"; exit 1 when it did not fade
+//                                      within ms
 #include <windows.h>
 
 #include <cstdio>
@@ -439,6 +449,72 @@ int ShowSetupDialog(DWORD ms) {
     return 0;
 }
 
+LRESULT CALLBACK InputWatchProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_APP) return DefWindowProcW(window, message, wParam, lParam);
+    const wchar_t* name = wParam == WM_LBUTTONDOWN ? L"lbuttondown"
+                          : wParam == WM_LBUTTONUP ? L"lbuttonup"
+                          : wParam == WM_KEYDOWN   ? L"keydown"
+                                                   : L"keyup";
+    const WORD target = LOWORD(lParam);
+    Print(std::wstring(L"input ") + name + L" " + (target == 0xFFFF ? std::wstring(L"page") : std::to_wstring(target)) +
+          L" " + std::to_wstring(HIWORD(lParam)));
+    return 0;
+}
+
+// The hook reports to the window of class "KelvorInputWatch" (input_hook.cpp).
+int WatchInput(const std::wstring& which, DWORD ms) {
+    HWND page = which == L"custom" ? FindCustomPage() : FindWindowByProperty(kInstallerMark);
+    HWND watcher = CreateOwnWindow(L"KelvorInputWatch", InputWatchProc);
+    wchar_t path[MAX_PATH] = {};
+    std::wstring hookPath(path, GetModuleFileNameW(nullptr, path, MAX_PATH));
+    hookPath = hookPath.substr(0, hookPath.find_last_of(L"\\/") + 1) + L"input_hook.dll";
+    HMODULE hookModule = LoadLibraryW(hookPath.c_str());
+    const auto procedure = hookModule ? reinterpret_cast<HOOKPROC>(
+                                            reinterpret_cast<void*>(GetProcAddress(hookModule, "GetMessageHook")))
+                                      : nullptr;
+    const DWORD thread = page ? GetWindowThreadProcessId(page, nullptr) : 0;
+    HHOOK hook = procedure && thread ? SetWindowsHookExW(WH_GETMESSAGE, procedure, hookModule, thread) : nullptr;
+    if (!watcher || !hook) {
+        Print(L"none");
+        return 1;
+    }
+    Print(L"watching");
+    SetTimer(nullptr, 0, ms, nullptr);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (message.message == WM_TIMER && !message.hwnd) break;
+        DispatchMessageW(&message);
+    }
+    UnhookWindowsHookEx(hook);
+    return 0;
+}
+
+int PostWhileFading(UINT message, WPARAM wParam, LPARAM lParam, DWORD ms) {
+    HWND page = FindWindowByProperty(kInstallerMark);
+    if (!page) {
+        Print(L"none");
+        return 1;
+    }
+    Print(L"waiting");
+    // The page's fade ticks every millisecond: looked at without pause. Fading
+    // out and not yet gone, a message posted now is taken before the next tick.
+    const DWORD start = GetTickCount();
+    int alpha = Alpha(page);
+    while (!(IsWindowVisible(page) && alpha > 0 && alpha < 255)) {
+        if (GetTickCount() - start > ms || !IsWindow(page)) {
+            Print(L"none");
+            return 1;
+        }
+        alpha = Alpha(page);
+    }
+    if (!PostMessageW(page, message, wParam, lParam)) {
+        Print(L"none");
+        return 1;
+    }
+    Print(L"posted alpha=" + std::to_wstring(alpha));
+    return 0;
+}
+
 DWORD Number(const wchar_t* text) { return static_cast<DWORD>(wcstoul(text, nullptr, 0)); }
 
 }  // namespace
@@ -462,6 +538,10 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"custom-post" && argc == 5)
         return PostToCustomPage(Number(argv[2]), Number(argv[3]), static_cast<LPARAM>(wcstol(argv[4], nullptr, 0)));
     if (command == L"custom-set" && argc == 3) return SetCustomText(argv[2]);
+    if (command == L"watch-input" && argc == 4) return WatchInput(argv[2], Number(argv[3]));
+    if (command == L"post-fading" && argc == 6)
+        return PostWhileFading(Number(argv[2]), Number(argv[3]), static_cast<LPARAM>(wcstol(argv[4], nullptr, 0)),
+                               Number(argv[5]));
     std::fprintf(stderr, "usage: wizard_peer page|state|watch|dialog|no-dialog|listen|post|client|measure ...\n");
     return 64;
 }
