@@ -61,6 +61,7 @@ double WriteByPath(const wchar_t* target) {
     const auto& list = installManifest.payloadFiles;
     LARGE_INTEGER start, end;
     QueryPerformanceCounter(&start);
+    CreateParentFolders((std::wstring(target) + L"\\").c_str());  // the folders above it, as the install makes them
     for (int i = 0; i < list.count; ++i) {
         char path[kPathSize];
         wchar_t widePath[kPathSize];
