@@ -25,23 +25,31 @@ void RunShellVerb(const wchar_t* verb, const std::wstring& path) {
     ShellExecuteW(nullptr, verb, path.c_str(), nullptr, nullptr, SW_HIDE);  // the shell's affair; result ignored
 }
 
-}  // namespace
-
-void CreateShellShortcut(const wchar_t* targetPath, const wchar_t* linkPath, const wchar_t* arguments) {
+// A shell link object for the shortcut; its working folder is the target's
+// folder. Null when the shell has none to give.
+IShellLinkW* NewShellLink(const wchar_t* targetPath, const wchar_t* arguments) {
     std::wstring workingFolder = targetPath;
     const size_t slash = workingFolder.rfind(L'\\');
     if (slash != std::wstring::npos) workingFolder.resize(slash);
-
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     IShellLinkW* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&link)))) {
+        return nullptr;
+    }
+    link->SetPath(targetPath);
+    link->SetArguments(arguments ? arguments : L"");
+    link->SetWorkingDirectory(workingFolder.c_str());
+    link->SetShowCmd(SW_SHOWNORMAL);
+    return link;
+}
+
+}  // namespace
+
+void CreateShellShortcut(const wchar_t* targetPath, const wchar_t* linkPath, const wchar_t* arguments) {
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IShellLinkW* link = NewShellLink(targetPath, arguments);
     IPersistFile* file = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                   reinterpret_cast<void**>(&link))) &&
-        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-        link->SetPath(targetPath);
-        link->SetArguments(arguments ? arguments : L"");
-        link->SetWorkingDirectory(workingFolder.c_str());
-        link->SetShowCmd(SW_SHOWNORMAL);
+    if (link && SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
         file->Save(linkPath, TRUE);  // a missing folder makes this fail, silently
     }
     if (file) file->Release();
@@ -51,22 +59,12 @@ void CreateShellShortcut(const wchar_t* targetPath, const wchar_t* linkPath, con
 
 void CreateShortcutIn(const HeldFolder& folder, const wchar_t* name, const wchar_t* targetPath,
                       const wchar_t* arguments) {
-    std::wstring workingFolder = targetPath;
-    const size_t slash = workingFolder.rfind(L'\\');
-    if (slash != std::wstring::npos) workingFolder.resize(slash);
-
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    IShellLinkW* link = nullptr;
+    IShellLinkW* link = NewShellLink(targetPath, arguments);
     IPersistStream* persist = nullptr;
     IStream* stream = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                   reinterpret_cast<void**>(&link))) &&
-        SUCCEEDED(link->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist))) &&
+    if (link && SUCCEEDED(link->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist))) &&
         SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) {
-        link->SetPath(targetPath);
-        link->SetArguments(arguments ? arguments : L"");
-        link->SetWorkingDirectory(workingFolder.c_str());
-        link->SetShowCmd(SW_SHOWNORMAL);
         HGLOBAL memory = nullptr;
         STATSTG stat = {};
         if (SUCCEEDED(persist->Save(stream, TRUE)) && SUCCEEDED(GetHGlobalFromStream(stream, &memory)) &&

@@ -140,6 +140,20 @@ bool HandleIsLink(HANDLE handle) {
            (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+// Opens the folder name below parent; a handle that turns out to be a link
+// (Windows shows one as such even through FILE_OPEN_REPARSE_POINT) is refused.
+DWORD OpenFolderNoLink(HANDLE parent, const wchar_t* name, ACCESS_MASK access, ULONG sharing, ULONG disposition,
+                       HANDLE& opened) {
+    const LONG status = OpenRelative(parent, name, access, sharing, disposition, kDirectory, nullptr, opened);
+    if (status < 0) return ErrorOf(status);
+    if (HandleIsLink(opened)) {
+        CloseHandle(opened);
+        opened = INVALID_HANDLE_VALUE;
+        return ERROR_ACCESS_DENIED;
+    }
+    return ERROR_SUCCESS;
+}
+
 EntryKind KindOf(DWORD attributes) {
     if (attributes == INVALID_FILE_ATTRIBUTES) return EntryKind::Missing;
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return EntryKind::Link;
@@ -253,16 +267,7 @@ DWORD HeldFolder::OpenChild(const wchar_t* name, bool create, HeldFolder& child)
     }
     if (kind == EntryKind::File) return ERROR_DIRECTORY;
     if (kind == EntryKind::Missing && !create) return ERROR_PATH_NOT_FOUND;
-    HANDLE opened;
-    const LONG status = OpenRelative(handle, name, kFolderAccess, kFolderSharing, create ? kOpenIf : kOpen,
-                                     kDirectory, nullptr, opened);
-    if (status < 0) return ErrorOf(status);
-    if (HandleIsLink(opened)) {
-        CloseHandle(opened);
-        return ERROR_ACCESS_DENIED;
-    }
-    child.handle = opened;
-    return ERROR_SUCCESS;
+    return OpenFolderNoLink(handle, name, kFolderAccess, kFolderSharing, create ? kOpenIf : kOpen, child.handle);
 }
 
 DWORD HeldFolder::ReplaceFile(const wchar_t* name, const void* bytes, DWORD size, FileIdentity* written) const {
@@ -353,17 +358,8 @@ DWORD HeldFolder::RemoveEmptyFolder(const wchar_t* name) const {
 
 DWORD HeldFolder::OpenChildToDelete(const wchar_t* name, HeldFolder& child) const {
     child.Close();
-    HANDLE opened;
-    const LONG status = OpenRelative(handle, name, kFolderAccess | DELETE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, kOpen, kDirectory,
-                                     nullptr, opened);
-    if (status < 0) return ErrorOf(status);
-    if (HandleIsLink(opened)) {
-        CloseHandle(opened);
-        return ERROR_ACCESS_DENIED;
-    }
-    child.handle = opened;
-    return ERROR_SUCCESS;
+    return OpenFolderNoLink(handle, name, kFolderAccess | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            kOpen, child.handle);
 }
 
 EntryKind HeldFolder::Look(const wchar_t* name) const {
