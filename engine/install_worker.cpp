@@ -12,7 +12,7 @@
 #include "engine/install_folder_rules.h"
 #include "engine/install_log.h"
 #include "engine/payload_check.h"
-#include "engine/payload_rules.h"
+#include "engine/payload_room.h"
 #include "engine/previous_install.h"
 #include "engine/registry_registration.h"
 #include "engine/shortcuts.h"
@@ -99,42 +99,6 @@ bool WritePayload(const HeldFolder& installFolder, const char* folder) {
     return allWritten;
 }
 
-// Room an earlier install's uninstall data file may take, as its own.
-constexpr uint64_t kUninstallDataRoom = 64 * 1024;
-
-// Whether the volume of the held install folder takes the payload: each file
-// rounded up to the volume's clusters, the uninstall data file, less what the
-// files it replaces hold. A volume that tells nothing is not refused.
-bool VolumeHasRoom(const wchar_t* nativeFolder) {
-    ULARGE_INTEGER freeToCaller;
-    if (!GetDiskFreeSpaceExW(nativeFolder, &freeToCaller, nullptr, nullptr)) return true;
-    uint64_t cluster = 4096;
-    wchar_t volume[kPathSize];
-    DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
-    if (GetVolumePathNameW(nativeFolder, volume, kPathSize) &&
-        GetDiskFreeSpaceW(volume, &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters) &&
-        sectorsPerCluster && bytesPerSector) {
-        cluster = static_cast<uint64_t>(sectorsPerCluster) * bytesPerSector;
-    }
-    const auto& list = installManifest.payloadFiles;
-    std::vector<PlannedFile> files;
-    for (int i = 0; i < list.count; ++i) {
-        PlannedFile file;
-        if (HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(kPayloadResourceBase + i), L"IKV")) {
-            file.size = SizeofResource(nullptr, resource);
-        }
-        // What the earlier file at the name holds: a size looked up to count, never to change anything.
-        wchar_t entry[kPathSize];
-        WIN32_FILE_ATTRIBUTE_DATA data;
-        if (NarrowToWide(list.entries[i], entry, kPathSize) &&
-            GetFileAttributesExW((std::wstring(nativeFolder) + L"\\" + entry).c_str(), GetFileExInfoStandard, &data) &&
-            !(data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
-            file.replaces = static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
-        }
-        files.push_back(file);
-    }
-    return RoomSuffices(freeToCaller.QuadPart, files, kUninstallDataRoom, cluster);
-}
 
 // The folder the text named, held; refused like a system folder when it is a
 // link itself or resolves to one (a link above it is fine: the user chose the
@@ -180,9 +144,21 @@ void RunShortcutStep(int32_t workerParam) {
     }
 }
 
+std::atomic<InstallStop> stopReason{InstallStop::None};
+
+// The install ends here without changing anything more; the reason is set before installDone.
+bool StopInstall(InstallStop reason) {
+    stopReason = reason;
+    installDone = true;
+    return false;
+}
+
 }  // namespace
 
+InstallStop InstallStopReason() { return stopReason; }
+
 bool RunInstall(int32_t workerParam) {
+    stopReason = InstallStop::None;
     char* folder = installManifest.installDir;
     TrimTrailingSpaces(folder);
     char nativeForm[kPathSize];
@@ -198,8 +174,7 @@ bool RunInstall(int32_t workerParam) {
         wchar_t installer[kPathSize];
         const DWORD length = GetModuleFileNameW(nullptr, installer, kPathSize);
         AppendLogLine(length && length < kPathSize ? installer : L"installer.exe", ERROR_CRC);
-        installDone = true;
-        return false;
+        return StopInstall(InstallStop::DamagedPayload);
     }
     // Held until the install ends: it cannot be renamed, swapped or removed meanwhile.
     HeldFolder installFolder;
@@ -207,10 +182,9 @@ bool RunInstall(int32_t workerParam) {
         installDone = true;
         return false;
     }
-    if (!VolumeHasRoom(nativeFolder)) {
+    if (!VolumeTakesPayload(nativeFolder)) {
         AppendLogLine(nativeFolder, ERROR_DISK_FULL);
-        installDone = true;
-        return false;
+        return StopInstall(InstallStop::NoRoom);
     }
 
     // The earlier install's names, read before the stale files take its data
@@ -221,10 +195,7 @@ bool RunInstall(int32_t workerParam) {
     RemoveStaleFiles(installFolder);
     Sleep(kPauseAfterStaleFilesMs);
     AppendWorkingSeparator(folder);
-    if (!WritePayload(installFolder, folder)) {
-        installDone = true;
-        return false;
-    }
+    if (!WritePayload(installFolder, folder)) return StopInstall(InstallStop::WriteFailed);
     if (hadPrevious) RemoveOldUninstallKeys(std::wstring(previous.name.begin(), previous.name.end()).c_str());
     RunPostInstallCommands(folder);
     RestoreNativeSeparators(folder);  // from here on a plain Windows path

@@ -88,6 +88,7 @@ add_library(kelvor_core STATIC
     engine/install_folder.cpp
     engine/install_worker.cpp
     engine/payload_check.cpp
+    engine/payload_room.cpp
     engine/previous_install.cpp
     engine/registry_registration.cpp
     engine/running_client.cpp

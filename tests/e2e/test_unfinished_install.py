@@ -13,8 +13,10 @@ from conftest import INSTALLER, PROBE, RUN_TIMEOUT, UNINSTALL_ENTRY, payload_tab
 from pe_file import PeFile
 from test_command_line_install import assert_payload
 from test_faults import start
+from test_wizard import Installer, answer, click_control, wait_page
 
 ERROR_CRC, ERROR_DISK_FULL = 23, 112
+DAMAGED_INSTALLER = "安装程序已损坏\\n请重新下载安装程序"
 
 
 def snapshot(folder):
@@ -62,6 +64,21 @@ def test_a_damaged_installer_changes_no_earlier_install_and_writes_nothing_anew(
     assert registered_location(wine) == location
     assert not client_started(wine)
     assert_payload(folder)  # and the earlier install is whole
+
+
+def test_a_damaged_installer_tells_the_user_in_the_wizard_and_writes_nothing(wizard, folder, install_location,
+                                                                           damaged_installer):
+    wine = wizard
+    install_location(folder)
+    damaged = type("DamagedInstaller", (Installer,), {"program": damaged_installer})
+    installer = damaged(wine)
+    page, controls = wait_page(wine)
+    click_control(wine, page, controls, "PngButton")  # the express install
+    assert answer(wine, 1) == ("common", DAMAGED_INSTALLER)
+    assert installer.exit_code() == 1
+    unix = wine.unix_path(folder)
+    assert not unix.exists() or [p for p in unix.rglob("*")] == []
+    assert not client_started(wine)
 
 
 def kill_own_programs_and_clear(wine):
