@@ -3,18 +3,11 @@
 #include <atomic>
 #include <vector>
 
+#include <zlib.h>
+
 #include "engine/payload_rules.h"
 
 namespace {
-
-// CRC-32 from the system's own ntdll (always loaded, never searched for):
-// the same polynomial and form as zlib, which made the table at build time.
-using ComputeCrc32Fn = DWORD(WINAPI*)(DWORD initial, const BYTE* data, INT length);
-
-ComputeCrc32Fn SystemCrc32() {
-    return reinterpret_cast<ComputeCrc32Fn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlComputeCrc32")));
-}
 
 // A resource of this program as its mapped bytes.
 bool MappedResource(const wchar_t* type, int number, const BYTE*& bytes, DWORD& size) {
@@ -24,18 +17,6 @@ bool MappedResource(const wchar_t* type, int number, const BYTE*& bytes, DWORD& 
     bytes = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
     size = SizeofResource(nullptr, resource);
     return bytes != nullptr || size == 0;
-}
-
-DWORD CrcOf(ComputeCrc32Fn crc32, const BYTE* bytes, DWORD size) {
-    // In pieces that fit the call's signed length.
-    constexpr DWORD kPiece = 1u << 30;
-    DWORD crc = 0;
-    for (DWORD done = 0; done < size;) {
-        const DWORD piece = size - done < kPiece ? size - done : kPiece;
-        crc = crc32(crc, bytes + done, static_cast<INT>(piece));
-        done += piece;
-    }
-    return crc;
 }
 
 HANDLE checkThread = nullptr;
@@ -56,11 +37,13 @@ BOOL CALLBACK StartOnce(INIT_ONCE*, void*, void**) {
 }  // namespace
 
 DWORD CheckPayloadNow() {
-    const ComputeCrc32Fn crc32 = SystemCrc32();
+#ifdef KELVOR_NO_PAYLOAD_CHECK
+    return ERROR_SUCCESS;  // the bench's installer without the check
+#endif
     const BYTE* tableBytes = nullptr;
     DWORD tableSize = 0;
     std::vector<ChecksumRow> rows;
-    if (!crc32 || !MappedResource(L"IKVCRC", 1, tableBytes, tableSize) ||
+    if (!MappedResource(L"IKVCRC", 1, tableBytes, tableSize) ||
         !ReadChecksumTable(tableBytes, tableSize, rows)) {
         return ERROR_CRC;
     }
@@ -69,7 +52,7 @@ DWORD CheckPayloadNow() {
         DWORD size = 0;
         const wchar_t* type = row.kind == kChecksumProgram ? L"EXE" : L"IKV";
         if (!MappedResource(type, static_cast<int>(row.number), bytes, size) || size != row.size ||
-            CrcOf(crc32, bytes, size) != row.crc) {
+            crc32_z(0, bytes, size) != row.crc) {
             return ERROR_CRC;
         }
     }

@@ -115,7 +115,12 @@ add_library(kelvor_core STATIC
 target_include_directories(kelvor_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(kelvor_core PUBLIC ${KELVOR_WINDOWS_DEFINITIONS})
 target_link_options(kelvor_core PUBLIC ${KELVOR_STATIC_LINK})
-target_link_libraries(kelvor_core PUBLIC ole32 oleaut32 advapi32 shell32 uuid)
+# zlib (Debian's MinGW-w64 build, linked in statically) computes the payload
+# check's CRC-32, the same function the build's table was made with.
+find_library(KELVOR_ZLIB NAMES libz.a REQUIRED)
+find_path(KELVOR_ZLIB_INCLUDE zlib.h REQUIRED)
+target_include_directories(kelvor_core PRIVATE ${KELVOR_ZLIB_INCLUDE})
+target_link_libraries(kelvor_core PUBLIC ole32 oleaut32 advapi32 shell32 uuid ${KELVOR_ZLIB})
 set_source_files_properties(wizard/first_main_dlg.cpp PROPERTIES COMPILE_DEFINITIONS
     "KELVOR_FOOTER_NOTE=\"${KELVOR_FOOTER_NOTE}\";KELVOR_FOOTER_CREDIT=\"${KELVOR_FOOTER_CREDIT}\"")
 
@@ -210,6 +215,15 @@ add_subdirectory(tests/windows)
 add_subdirectory(tests/e2e)
 
 option(KELVOR_BENCH "Build the payload-step timing program of bench/" OFF)
+# The bench's second installer: the same program without the payload check, to
+# weigh what the check costs the whole install. Never a product build.
+option(KELVOR_BENCH_NO_PAYLOAD_CHECK "Bench only: installer.exe skips its payload check" OFF)
+if(KELVOR_BENCH_NO_PAYLOAD_CHECK AND NOT KELVOR_BENCH)
+  message(FATAL_ERROR "KELVOR_BENCH_NO_PAYLOAD_CHECK is a bench setting: it needs KELVOR_BENCH=ON")
+endif()
 if(KELVOR_BENCH)
+  if(KELVOR_BENCH_NO_PAYLOAD_CHECK)
+    set_source_files_properties(engine/payload_check.cpp PROPERTIES COMPILE_DEFINITIONS KELVOR_NO_PAYLOAD_CHECK)
+  endif()
   add_subdirectory(bench)
 endif()
