@@ -17,6 +17,7 @@ from test_wizard import Installer, answer, click_control, wait_page
 
 ERROR_CRC, ERROR_DISK_FULL = 23, 112
 DAMAGED_INSTALLER = "安装程序已损坏\\n请重新下载安装程序"
+UNFINISHED_INSTALL = "安装未完成\\n请检查磁盘空间后重新安装"
 
 
 def snapshot(folder):
@@ -195,3 +196,25 @@ def test_a_drive_that_fills_up_during_the_payload_leaves_no_half_file_and_no_reg
         log = wine.install_log().decode("gbk")
         lines = [line for line in log.splitlines() if line.endswith("   %d" % ERROR_DISK_FULL)]
         assert lines and all(line.startswith("K:") for line in lines), log[-600:]
+
+
+def test_the_wizard_tells_of_a_drive_that_filled_up_and_ends_with_exit_code_one(wizard, install_location):
+    wine = wizard
+    with tmpfs_drive(wine, "24m") as drive:  # room for the express install's own check of 20M
+        folder = earlier_install(wine, drive)
+        stale = folder / "tmp" / "old.txt"
+        stale.parent.mkdir(exist_ok=True)
+        stale.write_bytes(b"stale")
+        install_location("K:\\kelvor")
+        installer = Installer(wine)
+        page, controls = wait_page(wine)
+        click_control(wine, page, controls, "PngButton")
+        deadline = time.monotonic() + RUN_TIMEOUT
+        while stale.exists() and installer.running() and time.monotonic() < deadline:
+            time.sleep(0.002)
+        fill(drive)  # the stale files are gone; the payload follows after a pause
+        assert answer(wine, 1) == ("common", UNFINISHED_INSTALL)
+        assert installer.exit_code() == 1
+        (drive / "filler.bin").unlink()
+        assert not (folder / "uninstall.dat").exists()
+        assert not client_started(wine)
