@@ -325,6 +325,15 @@ FINDINGS = [
     "machine runs no 32-bit programs) with NSIS installers built for the same machine, samples every run's "
     "memory, and times the steps of one more traced run of ours per round. A warm-up run keeps the prefix's "
     "first start (Wine's services and desktop) out of the rounds.", "",
+    "- The payload check (every payload resource against the build's CRC-32 table, before the install "
+    "changes anything) uses zlib's CRC-32 from Debian's MinGW-w64 zlib, linked in statically, over two threads. "
+    "Under Wine in the 32-bit build, one thread of it ran at about 2.1 GiB/s over 256 MiB in memory, the "
+    "system's own `RtlComputeCrc32` at about 320 MiB/s; zlib's tables cost some 12 KiB of the installer. At "
+    "400 MiB the check alone took 0.10 s in process (two threads, about 3.7 GiB/s, the image's pages touched "
+    "for the first time). Traced runs of the same installer with the check on and off (the bench-only build "
+    "setting `KELVOR_BENCH_NO_PAYLOAD_CHECK`, 5 rounds): the post-install program starts 0.10 s later and the "
+    "run ends 0.09 s later, 2.8 % of the whole install (goal: at most 3 %). The untraced medians of the whole "
+    "install swing by whole seconds with the main thread's once-a-second look, more than the check costs.", "",
     "## Goals", "",
     "- Start-up at 400 MiB within 1.2x of start-up at 40 MiB: met (table above). Nothing the installer does "
     "before its worker's first step grows with the payload any more.",
