@@ -9,7 +9,7 @@ import time
 
 import pytest
 
-from conftest import INSTALLER, PROBE, RUN_TIMEOUT, UNINSTALL_ENTRY, payload_table
+from conftest import INSTALLER, PROBE, RUN_TIMEOUT, UNINSTALL_ENTRY, kill_own_programs, payload_table
 from pe_file import PeFile
 from test_command_line_install import assert_payload
 from test_faults import start
@@ -34,6 +34,11 @@ def registered_location(wine):
 
 def client_started(wine):
     return wine.program_lines("kelvor.exe") != []
+
+
+def kill_own_programs_and_clear(wine):
+    kill_own_programs("kelvor.exe")
+    wine.clear_sample_log()
 
 
 @pytest.fixture
@@ -61,7 +66,8 @@ def test_a_damaged_installer_changes_no_earlier_install_and_writes_nothing_anew(
         assert wine.exit_code(damaged_installer, "/s", "x", target, "1") == 2
         line = ("%s   %d\r\n" % (wine.windows_path(damaged_installer), ERROR_CRC)).encode("gbk")
         assert wine.install_log().endswith(line)
-    assert snapshot(folder) == before  # nothing deleted, written or made, not even the new folder
+    assert snapshot(folder) == before  # nothing deleted or written
+    assert not (folder / "anew").exists()  # nor the new folder made
     assert registered_location(wine) == location
     assert not client_started(wine)
     assert_payload(folder)  # and the earlier install is whole
@@ -80,12 +86,6 @@ def test_a_damaged_installer_tells_the_user_in_the_wizard_and_writes_nothing(wiz
     unix = wine.unix_path(folder)
     assert not unix.exists() or [p for p in unix.rglob("*")] == []
     assert not client_started(wine)
-
-
-def kill_own_programs_and_clear(wine):
-    from conftest import kill_own_programs
-    kill_own_programs("kelvor.exe")
-    wine.clear_sample_log()
 
 
 @contextlib.contextmanager
@@ -137,8 +137,8 @@ def test_a_first_install_onto_a_drive_without_room_writes_and_registers_nothing(
 
 
 def earlier_install(wine, drive):
-    """A complete install on K: whose files differ from this payload (an older
-    version: each file holds other bytes, a few large ones are smaller)."""
+    """A complete install on K: whose files differ from this payload, as an
+    older version's would: each holds other, fewer bytes."""
     assert wine.install("/s", "x", "K:\\kelvor") == 2
     kill_own_programs_and_clear(wine)
     folder = drive / "kelvor"
