@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "app/command_line_install.h"
 #include "app/wizard_host.h"
+#include "engine/payload_check.h"
 #include "manifest/install_manifest.h"
 #include "platform/app_module.h"
 #include "platform/dll_search.h"
@@ -45,6 +46,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int showCo
     // used: the existence tests and writes fail quietly instead of the system
     // asking for a disk in a box of its own.
     SetErrorMode(SEM_FAILCRITICALERRORS);
+    // The payload is checked while the process starts and the pages come up;
+    // the install worker waits for the verdict before it changes anything.
+    StartPayloadCheck();
 
     const auto arguments = SplitCommandLine(reinterpret_cast<const char16_t*>(GetCommandLineW()));
     OutputDebugStringW(reinterpret_cast<const wchar_t*>(JoinArgumentsForTrace(arguments).c_str()));

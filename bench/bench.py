@@ -82,11 +82,16 @@ def make_payload(size_mib, folder):
 
 
 def build_installer(payload, build):
-    subprocess.run(["cmake", "-S", ROOT, "-B", build, "-G", "Ninja", "--toolchain", TOOLCHAIN,
-                    "-DCMAKE_BUILD_TYPE=Release", f"-DKELVOR_PAYLOAD_DIR={payload}", "-DKELVOR_BENCH=ON"],
-                   check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build, "--target", "installer", "extract_bench"], check=True,
-                   stdout=subprocess.DEVNULL)
+    """installer.exe as built (build/check-on) and the same without its payload
+    check (build/check-off), with the payload-step program of the first."""
+    for check, targets in (("on", ["installer", "extract_bench"]), ("off", ["installer"])):
+        subprocess.run(["cmake", "-S", ROOT, "-B", build, "-G", "Ninja", "--toolchain", TOOLCHAIN,
+                        "-DCMAKE_BUILD_TYPE=Release", f"-DKELVOR_PAYLOAD_DIR={payload}", "-DKELVOR_BENCH=ON",
+                        f"-DKELVOR_BENCH_NO_PAYLOAD_CHECK={'OFF' if check == 'on' else 'ON'}"],
+                       check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(["cmake", "--build", build, "--target", *targets], check=True, stdout=subprocess.DEVNULL)
+        (build / f"check-{check}").mkdir(exist_ok=True)
+        shutil.copyfile(build / "installer.exe", build / f"check-{check}" / "installer.exe")
 
 
 def build_nsis(payload, out_dir):
@@ -239,7 +244,10 @@ def measure(size_mib, rounds):
     prefix = fresh_prefix()
     runner = Runner(prefix)
     contenders = {
-        "kelvor installer": lambda t: runner.wine(build / "installer.exe", "/s", "x", t, "2"),
+        "kelvor installer": lambda t: runner.wine(build / "check-on" / "installer.exe", "/s", "x", t, "2"),
+        # The same without the payload check (a bench-only build): what the check costs the whole install.
+        "kelvor installer, check off": lambda t: runner.wine(build / "check-off" / "installer.exe", "/s", "x", t,
+                                                             "2"),
         "NSIS uncompressed": lambda t: runner.wine(nsis["none"], "/S", f"/D={t}"),
         # The same installer without its integrity check of the whole file, most of its time.
         "NSIS uncompressed /NCRC": lambda t: runner.wine(nsis["none"], "/NCRC", "/S", f"/D={t}"),
@@ -247,7 +255,7 @@ def measure(size_mib, rounds):
         "NSIS solid LZMA": lambda t: runner.wine(nsis["lzma"], "/S", f"/D={t}"),
         "Wine xcopy": lambda t: runner.wine("xcopy", "/E", "/I", "/Q", "/Y", windows_path(payload), t),
     }
-    times = {name: [] for name in [*contenders, "Linux cp", "payload step (in process)",
+    times = {name: [] for name in [*contenders, "Linux cp", "payload check (in process)", "payload step (in process)",
                                    "payload step by path (in process)", "CopyFileW (in process)"]}
     memory = {name: [] for name in contenders}
     profiles = []
@@ -277,13 +285,14 @@ def measure(size_mib, rounds):
                                  env=runner.env, stdin=subprocess.DEVNULL, capture_output=False,
                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, timeout=600).stdout
             values = dict(line.split() for line in out.splitlines() if line.strip())
+            times["payload check (in process)"].append(float(values["check"]))
             times["payload step (in process)"].append(float(values["extract"]))
             times["payload step by path (in process)"].append(float(values["bypath"]))
             times["CopyFileW (in process)"].append(float(values["copyfile"]))
             shutil.rmtree(prefix / "drive_c" / "bench", ignore_errors=True)
     finally:
         runner.stop()
-    sizes = {"installer.exe": (build / "installer.exe").stat().st_size,
+    sizes = {"installer.exe": (build / "check-on" / "installer.exe").stat().st_size,
              "NSIS uncompressed": nsis["none"].stat().st_size, "payload": payload_bytes}
     return {"times": times, "memory": memory, "profiles": profiles, "sizes": sizes}
 
@@ -316,6 +325,15 @@ FINDINGS = [
     "machine runs no 32-bit programs) with NSIS installers built for the same machine, samples every run's "
     "memory, and times the steps of one more traced run of ours per round. A warm-up run keeps the prefix's "
     "first start (Wine's services and desktop) out of the rounds.", "",
+    "- The payload check (every payload resource against the build's CRC-32 table, before the install "
+    "changes anything) uses zlib's CRC-32 from Debian's MinGW-w64 zlib, linked in statically, over two threads. "
+    "Under Wine in the 32-bit build, one thread of it ran at about 2.1 GiB/s over 256 MiB in memory, the "
+    "system's own `RtlComputeCrc32` at about 320 MiB/s; zlib's tables cost some 12 KiB of the installer. At "
+    "400 MiB the check alone took 0.10 s in process (two threads, about 3.7 GiB/s, the image's pages touched "
+    "for the first time). Traced runs of the same installer with the check on and off (the bench-only build "
+    "setting `KELVOR_BENCH_NO_PAYLOAD_CHECK`, 5 rounds): the post-install program starts 0.10 s later and the "
+    "run ends 0.09 s later, 2.8 % of the whole install (goal: at most 3 %). The untraced medians of the whole "
+    "install swing by whole seconds with the main thread's once-a-second look, more than the check costs.", "",
     "## Goals", "",
     "- Start-up at 400 MiB within 1.2x of start-up at 40 MiB: met (table above). Nothing the installer does "
     "before its worker's first step grows with the payload any more.",
@@ -410,10 +428,15 @@ def report(results, rounds):
         step = medians["payload step (in process)"] / medians["CopyFileW (in process)"]
         versus_ncrc = medians["payload step (in process)"] / medians["NSIS uncompressed /NCRC"]
         held_cost = medians["payload step (in process)"] - medians["payload step by path (in process)"]
+        check = medians["payload check (in process)"]
+        check_cost = ours - medians["kelvor installer, check off"]
         lines += ["", f"Payload step ÷ CopyFileW of the same files: {step:.2f}; "
                   f"payload step ÷ the whole NSIS uncompressed /NCRC run: {versus_ncrc:.2f}.",
                   f"Held folders and renames into place: the payload step takes {held_cost:+.3f} s against the "
                   f"same files written by their paths, {100 * held_cost / ours:+.1f} % of the whole install.",
+                  f"Payload check: {check:.3f} s in process, {sizes['payload'] / 2**20 / check:.0f} MiB/s; the "
+                  f"whole install with it on takes {check_cost:+.3f} s against the same installer with it off, "
+                  f"{100 * check_cost / ours:+.1f} % of the whole install (goal at 400 MiB: at most 3 %).",
                   f"installer.exe {sizes['installer.exe']:,} bytes, payload {sizes['payload']:,} bytes: "
                   f"overhead {sizes['installer.exe'] - sizes['payload']:,} bytes; NSIS uncompressed overhead "
                   f"{sizes['NSIS uncompressed'] - sizes['payload']:,} bytes.", ""]

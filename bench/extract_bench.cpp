@@ -5,7 +5,8 @@
 // (folders made by path, each file created over its name), and against
 // CopyFileW of the same files. The first two alternate which goes first.
 // Usage: extract_bench OURS_FOLDER BY_PATH_FOLDER COPY_FOLDER SOURCE_FOLDER ROUND
-// Prints "extract <seconds>", "bypath <seconds>" and "copyfile <seconds>".
+// Prints "check <seconds>" (the payload check alone, first), "extract <seconds>",
+// "bypath <seconds>" and "copyfile <seconds>".
 #include <windows.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "engine/file_primitives.h"
 #include "engine/install_folder.h"
 #include "engine/install_folder_rules.h"
+#include "engine/payload_check.h"
 #include "manifest/install_manifest.h"
 #include "platform/code_page.h"
 
@@ -80,6 +82,14 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "usage: extract_bench OURS_FOLDER BY_PATH_FOLDER COPY_FOLDER SOURCE_FOLDER ROUND\n");
         return 64;
     }
+    // The payload check first, as the installer runs it: over pages of the image not yet touched.
+    LARGE_INTEGER checkStart, checkEnd;
+    QueryPerformanceCounter(&checkStart);
+    const DWORD verdict = CheckPayloadNow();
+    QueryPerformanceCounter(&checkEnd);
+    if (verdict != ERROR_SUCCESS) return 3;
+    std::printf("check %.6f\n", Seconds(checkStart, checkEnd));
+
     double held = 0, byPath = 0;
     if (_wtoi(argv[5]) % 2 == 0) {
         held = WriteHeld(argv[1]);

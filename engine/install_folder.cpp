@@ -90,13 +90,14 @@ DWORD FindEntryPlace(const HeldFolder& root, const std::wstring& entry, bool cre
 }
 
 DWORD WriteResourceInto(const HeldFolder& folder, const wchar_t* name, int number, const wchar_t* type,
-                        FileIdentity* written) {
+                        FileIdentity* written, bool* renameOnly) {
+    if (renameOnly) *renameOnly = false;
     HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(number), type);
-    if (!resource) return folder.ReplaceFile(name, nullptr, 0, written);  // this build has none: an empty file
+    if (!resource) return folder.ReplaceFile(name, nullptr, 0, written, renameOnly);  // this build has none: an empty file
     HGLOBAL loaded = LoadResource(nullptr, resource);
     const void* bytes = loaded ? LockResource(loaded) : nullptr;
     const DWORD size = SizeofResource(nullptr, resource);
     if (!bytes && size) return GetLastError();
     // Straight from the mapped resource, in one write call.
-    return folder.ReplaceFile(name, bytes, size, written);
+    return folder.ReplaceFile(name, bytes, size, written, renameOnly);
 }

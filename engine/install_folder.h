@@ -34,5 +34,6 @@ DWORD FindEntryPlace(const HeldFolder& root, const std::wstring& entry, bool cre
 
 // Writes resource (number, type) of this program as name in folder, through a
 // temporary file renamed into place; a missing resource leaves an empty file.
+// renameOnly as for HeldFolder::ReplaceFile.
 DWORD WriteResourceInto(const HeldFolder& folder, const wchar_t* name, int number, const wchar_t* type,
-                        FileIdentity* written);
+                        FileIdentity* written, bool* renameOnly = nullptr);

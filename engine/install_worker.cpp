@@ -3,12 +3,16 @@
 #include <atomic>
 #include <cstring>
 #include <cwchar>
+#include <string>
+#include <vector>
 
 #include "engine/child_programs.h"
 #include "engine/file_primitives.h"
 #include "engine/install_folder.h"
 #include "engine/install_folder_rules.h"
 #include "engine/install_log.h"
+#include "engine/payload_check.h"
+#include "engine/payload_room.h"
 #include "engine/previous_install.h"
 #include "engine/registry_registration.h"
 #include "engine/shortcuts.h"
@@ -49,10 +53,26 @@ bool AcceptInstallFolder(char* folder, const char* nativeForm) {
     return false;
 }
 
+// The folder-error line: the folder as the worker names it, the first length
+// characters of the entry, and the system's code.
+void AppendEntryLine(const char* folder, const wchar_t* entry, size_t length, DWORD error) {
+    wchar_t shown[2 * kPathSize];
+    if (NarrowToWide(folder, shown, kPathSize)) {
+        wcsncat(shown, entry, length);
+        AppendLogLine(shown, static_cast<int>(error));
+    }
+}
+
 // Each file written under a temporary name and renamed into place, relative
 // to held folders: never through a link or a hard link, never a half file. A
-// name whose file a running client holds keeps its old file.
-void WritePayload(const HeldFolder& installFolder, const char* folder) {
+// name whose file a running client holds keeps its old file and the payload
+// goes on. A temporary file (or the folder for it) that could not be made or
+// written whole (the volume filled up meanwhile) leaves the earlier file and
+// its line in the log, and the payload goes on too, so that the log names
+// every file that failed; the install then stops. Returns false when any
+// write failed so.
+bool WritePayload(const HeldFolder& installFolder, const char* folder) {
+    bool allWritten = true;
     const auto& list = installManifest.payloadFiles;
     for (int i = 0; i < list.count; ++i) {
         wchar_t entry[kPathSize];
@@ -61,21 +81,24 @@ void WritePayload(const HeldFolder& installFolder, const char* folder) {
         size_t failedLength = 0;
         const DWORD error = FindEntryPlace(installFolder, entry, true, place, &failedLength);
         if (error != ERROR_SUCCESS) {
-            // The folder-error line: the folder as the worker names it, and the system's code.
-            wchar_t shown[2 * kPathSize];
-            if (NarrowToWide(folder, shown, kPathSize)) {
-                wcsncat(shown, entry, failedLength);
-                AppendLogLine(shown, static_cast<int>(error));
-            }
+            AppendEntryLine(folder, entry, failedLength, error);
+            allWritten = false;  // its folder could not be made or opened: the file is not there
             continue;
         }
         FileIdentity written;
-        if (WriteResourceInto(*place.folder, place.name.c_str(), kPayloadResourceBase + i, L"IKV", &written) ==
-            ERROR_SUCCESS) {
+        bool renameOnly = false;
+        const DWORD writeError =
+            WriteResourceInto(*place.folder, place.name.c_str(), kPayloadResourceBase + i, L"IKV", &written, &renameOnly);
+        if (writeError == ERROR_SUCCESS) {
             RememberWrittenPayload(list.entries[i], written);
+        } else if (!renameOnly) {
+            AppendEntryLine(folder, entry, wcslen(entry), writeError);
+            allWritten = false;
         }
     }
+    return allWritten;
 }
+
 
 // The folder the text named, held; refused like a system folder when it is a
 // link itself or resolves to one (a link above it is fine: the user chose the
@@ -121,9 +144,21 @@ void RunShortcutStep(int32_t workerParam) {
     }
 }
 
+std::atomic<InstallStop> stopReason{InstallStop::None};
+
+// The install ends here without changing anything more; the reason is set before installDone.
+bool StopInstall(InstallStop reason) {
+    stopReason = reason;
+    installDone = true;
+    return false;
+}
+
 }  // namespace
 
+InstallStop InstallStopReason() { return stopReason; }
+
 bool RunInstall(int32_t workerParam) {
+    stopReason = InstallStop::None;
     char* folder = installManifest.installDir;
     TrimTrailingSpaces(folder);
     char nativeForm[kPathSize];
@@ -134,18 +169,34 @@ bool RunInstall(int32_t workerParam) {
     }
     wchar_t nativeFolder[kPathSize];
     NarrowToWide(nativeForm, nativeFolder, kPathSize);
+    // A damaged installer changes nothing, not even the folder: its line names the installer.
+    if (PayloadCheckVerdict() != ERROR_SUCCESS) {
+        wchar_t installer[kPathSize];
+        const DWORD length = GetModuleFileNameW(nullptr, installer, kPathSize);
+        AppendLogLine(length && length < kPathSize ? installer : L"installer.exe", ERROR_CRC);
+        return StopInstall(InstallStop::DamagedPayload);
+    }
     // Held until the install ends: it cannot be renamed, swapped or removed meanwhile.
     HeldFolder installFolder;
     if (!HoldAcceptedFolder(nativeFolder, installFolder)) {
         installDone = true;
         return false;
     }
+    if (!VolumeTakesPayload(nativeFolder)) {
+        AppendLogLine(nativeFolder, ERROR_DISK_FULL);
+        return StopInstall(InstallStop::NoRoom);
+    }
 
-    RemovePreviousUninstallKeys(nativeFolder);  // still reads the earlier data file
+    // The earlier install's names, read before the stale files take its data
+    // file; its uninstall keys go only once the new payload is in place, so
+    // that an install that stops leaves the earlier one registered.
+    PreviousInstallNames previous;
+    const bool hadPrevious = ReadPreviousInstallNames(nativeFolder, previous);
     RemoveStaleFiles(installFolder);
     Sleep(kPauseAfterStaleFilesMs);
     AppendWorkingSeparator(folder);
-    WritePayload(installFolder, folder);
+    if (!WritePayload(installFolder, folder)) return StopInstall(InstallStop::WriteFailed);
+    if (hadPrevious) RemoveOldUninstallKeys(std::wstring(previous.name.begin(), previous.name.end()).c_str());
     RunPostInstallCommands(folder);
     RestoreNativeSeparators(folder);  // from here on a plain Windows path
     WriteUninstallData(nativeFolder);

@@ -14,6 +14,12 @@ DWORD WINAPI InstallWorkerThread(void* workerParam);
 // nothing was installed (the install log has a line with the folder).
 bool RunInstall(int32_t workerParam);
 
+// Why the last install in this process stopped before it could finish (None
+// while it runs, once it finished, or when it refused the folder): read once
+// installDone is seen.
+enum class InstallStop { None, DamagedPayload, NoRoom, WriteFailed };
+InstallStop InstallStopReason();
+
 // Starts the worker thread; its starter polls installDone.
 void StartInstallWorker(int32_t workerParam);
 

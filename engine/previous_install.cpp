@@ -23,12 +23,6 @@ void DeleteDesktopFile(const std::wstring& desktop, const std::u16string& fileNa
 
 }  // namespace
 
-void RemovePreviousUninstallKeys(const wchar_t* installFolder) {
-    PreviousInstallNames names;
-    if (!ReadPreviousInstallNames(installFolder, names)) return;
-    RemoveOldUninstallKeys(Wide(names.name).c_str());
-}
-
 void RemovePreviousDesktopShortcuts() {
     wchar_t folder[kPathSize];
     if (!NarrowToWide(installManifest.installDir, folder, kPathSize)) return;

@@ -270,8 +270,10 @@ DWORD HeldFolder::OpenChild(const wchar_t* name, bool create, HeldFolder& child)
     return OpenFolderNoLink(handle, name, kFolderAccess, kFolderSharing, create ? kOpenIf : kOpen, child.handle);
 }
 
-DWORD HeldFolder::ReplaceFile(const wchar_t* name, const void* bytes, DWORD size, FileIdentity* written) const {
+DWORD HeldFolder::ReplaceFile(const wchar_t* name, const void* bytes, DWORD size, FileIdentity* written,
+                               bool* renameOnly) const {
     if (written) *written = FileIdentity();
+    if (renameOnly) *renameOnly = false;
     if (!IsPlainName(name)) return ERROR_INVALID_NAME;
     HANDLE file = INVALID_HANDLE_VALUE;
     LONG status = kNameCollision;
@@ -283,6 +285,7 @@ DWORD HeldFolder::ReplaceFile(const wchar_t* name, const void* bytes, DWORD size
     if (status < 0) return ErrorOf(status);
     DWORD error = WriteAll(file, bytes, size) ? ERROR_SUCCESS : GetLastError();
     if (error == ERROR_SUCCESS) {
+        if (renameOnly) *renameOnly = true;
         RenameRequest rename = {};
         rename.replaceIfExists = TRUE;
         rename.rootDirectory = handle;
@@ -292,6 +295,7 @@ DWORD HeldFolder::ReplaceFile(const wchar_t* name, const void* bytes, DWORD size
         error = ErrorOf(Nt().setInformation(file, &io, &rename, sizeof rename, kFileRenameInformation));
     }
     if (error == ERROR_SUCCESS) {
+        if (renameOnly) *renameOnly = false;
         if (written) *written = IdentityOf(file);
     } else {
         DeleteOpened(file);  // never a half file, never a stray temporary one

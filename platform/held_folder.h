@@ -56,7 +56,11 @@ public:
     // link or a file link at the name as a name: nothing is written through
     // it). On failure the earlier file at name stays whole and the temporary
     // one is gone. written, when given, gets the identity of the new file.
-    DWORD ReplaceFile(const wchar_t* name, const void* bytes, DWORD size, FileIdentity* written = nullptr) const;
+    // renameOnly, when given, tells a failure of the rename alone (the new
+    // bytes were all written; the name is held by a program, or refused) from
+    // one of making or writing the temporary file (the volume is full, say).
+    DWORD ReplaceFile(const wchar_t* name, const void* bytes, DWORD size, FileIdentity* written = nullptr,
+                      bool* renameOnly = nullptr) const;
 
     // Deletes the entry name: a file, a link as a link, a folder with
     // everything inside it (depth first, never descending into a link). A

@@ -48,6 +48,8 @@ function(kelvor_generate_payload_script output inputs_var)
   set(reporter "${KELVOR_SAMPLE_PROGRAM_DIR}/statistics_reporter.exe")
   string(APPEND script "3001 EXE \"${reporter}\"\n")
   list(APPEND inputs "${reporter}")
+  # The checksum of every resource above, made by the build from the same files.
+  string(APPEND script "1 IKVCRC \"${CMAKE_BINARY_DIR}/generated/payload-checksums.bin\"\n")
   file(CONFIGURE OUTPUT ${output} CONTENT "${script}" @ONLY)
   get_filename_component(folder ${output} DIRECTORY)
   file(CONFIGURE OUTPUT ${folder}/payload-sources.txt CONTENT "${sources}" @ONLY)

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build
   g++-mingw-w64-i686-posix mingw-w64-i686-dev g++-mingw-w64-x86-64-posix
+  libz-mingw-w64-dev
   wine wine32:i386 wine64
   xvfb xdotool x11-utils imagemagick fonts-wqy-microhei
   python3 python3-pytest python3-pil

@@ -87,6 +87,8 @@ add_library(kelvor_core STATIC
     engine/install_log.cpp
     engine/install_folder.cpp
     engine/install_worker.cpp
+    engine/payload_check.cpp
+    engine/payload_room.cpp
     engine/previous_install.cpp
     engine/registry_registration.cpp
     engine/running_client.cpp
@@ -113,12 +115,31 @@ add_library(kelvor_core STATIC
 target_include_directories(kelvor_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(kelvor_core PUBLIC ${KELVOR_WINDOWS_DEFINITIONS})
 target_link_options(kelvor_core PUBLIC ${KELVOR_STATIC_LINK})
-target_link_libraries(kelvor_core PUBLIC ole32 oleaut32 advapi32 shell32 uuid)
+# zlib (Debian's MinGW-w64 build, linked in statically) computes the payload
+# check's CRC-32, the same function the build's table was made with.
+find_library(KELVOR_ZLIB NAMES libz.a REQUIRED)
+find_path(KELVOR_ZLIB_INCLUDE zlib.h REQUIRED)
+target_include_directories(kelvor_core PRIVATE ${KELVOR_ZLIB_INCLUDE})
+target_link_libraries(kelvor_core PUBLIC ole32 oleaut32 advapi32 shell32 uuid ${KELVOR_ZLIB})
 set_source_files_properties(wizard/first_main_dlg.cpp PROPERTIES COMPILE_DEFINITIONS
     "KELVOR_FOOTER_NOTE=\"${KELVOR_FOOTER_NOTE}\";KELVOR_FOOTER_CREDIT=\"${KELVOR_FOOTER_CREDIT}\"")
 
+find_program(KELVOR_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 include(tools/payload.cmake)
 kelvor_generate_payload_script(${CMAKE_BINARY_DIR}/generated/payload.rc payload_inputs)
+# The payload checksum table (resource "IKVCRC" 1), from the payload files as
+# they are when the installer is built: the sample programs are built first.
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/generated/payload-checksums.bin
+    COMMAND ${KELVOR_PYTHON} ${CMAKE_SOURCE_DIR}/tools/payload_checksums.py
+            ${CMAKE_BINARY_DIR}/generated/payload-sources.txt
+            ${KELVOR_SAMPLE_PROGRAM_DIR}/statistics_reporter.exe
+            ${CMAKE_BINARY_DIR}/generated/payload-checksums.bin
+    DEPENDS ${payload_inputs} ${CMAKE_BINARY_DIR}/generated/payload-sources.txt
+            ${CMAKE_SOURCE_DIR}/tools/payload_checksums.py
+    COMMENT "Payload checksums")
+add_custom_target(kelvor_payload_checksums DEPENDS ${CMAKE_BINARY_DIR}/generated/payload-checksums.bin)
+add_dependencies(kelvor_payload_checksums statistics_reporter kelvor_sample_programs)
+list(APPEND payload_inputs ${CMAKE_BINARY_DIR}/generated/payload-checksums.bin)
 
 # Every byte of the program is downloaded by every user: the installer's code
 # is optimised for size, each function and datum in a section of its own, and
@@ -142,7 +163,6 @@ set(KELVOR_INSTALLER_SOURCES app/main.cpp app/terminate_handler.cpp resources/in
 # its first line runs, so a DLL planted in a download folder would be loaded.
 # Delay-loaded, they come after the program has limited the search to the
 # system folder. What stays at load time: kernel32, advapi32 and msvcrt.
-find_program(KELVOR_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 find_program(KELVOR_LLD NAMES ld.lld REQUIRED)
 set(KELVOR_DELAY_LOADED_DLLS user32 gdi32 ole32 oleaut32 shell32)
 set(KELVOR_DELAY_IMPORT_DIR ${CMAKE_BINARY_DIR}/delay-import-libs)
@@ -163,7 +183,7 @@ function(kelvor_link_installer target)
   set_target_properties(${target} PROPERTIES
       CXX_LINKER_LAUNCHER "${KELVOR_PYTHON};${CMAKE_SOURCE_DIR}/tools/link_with_lld.py;${KELVOR_LLD};${KELVOR_DELAY_IMPORT_DIR};${delay_loaded_names}"
       LINK_DEPENDS "${delay_import_libs};${CMAKE_SOURCE_DIR}/tools/link_with_lld.py")
-  add_dependencies(${target} kelvor_delay_import_libs)
+  add_dependencies(${target} kelvor_delay_import_libs kelvor_payload_checksums)
 endfunction()
 
 add_executable(installer WIN32 ${KELVOR_INSTALLER_SOURCES})
@@ -195,6 +215,15 @@ add_subdirectory(tests/windows)
 add_subdirectory(tests/e2e)
 
 option(KELVOR_BENCH "Build the payload-step timing program of bench/" OFF)
+# The bench's second installer: the same program without the payload check, to
+# weigh what the check costs the whole install. Never a product build.
+option(KELVOR_BENCH_NO_PAYLOAD_CHECK "Bench only: installer.exe skips its payload check" OFF)
+if(KELVOR_BENCH_NO_PAYLOAD_CHECK AND NOT KELVOR_BENCH)
+  message(FATAL_ERROR "KELVOR_BENCH_NO_PAYLOAD_CHECK is a bench setting: it needs KELVOR_BENCH=ON")
+endif()
 if(KELVOR_BENCH)
+  if(KELVOR_BENCH_NO_PAYLOAD_CHECK)
+    set_source_files_properties(engine/payload_check.cpp PROPERTIES COMPILE_DEFINITIONS KELVOR_NO_PAYLOAD_CHECK)
+  endif()
   add_subdirectory(bench)
 endif()

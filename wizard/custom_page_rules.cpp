@@ -155,3 +155,10 @@ void StoreCustomChoices(const CustomChoices& choices, InstallManifest& manifest,
     const int offers = CountOffers(options);
     for (int i = 0; i < offers; ++i) options.extraSoftwareEnabled[i] = choices.offerTicked[i] ? 1 : 0;
 }
+
+std::u16string PayloadRoomMessage(uint64_t neededBytes) {
+    constexpr uint64_t kMiB = 1024 * 1024;
+    const uint64_t wholeMiB = neededBytes / kMiB + (neededBytes % kMiB != 0);
+    const std::string digits = std::to_string(wholeMiB);
+    return u"磁盘空间不够\n请选择其它安装路径\n确保磁盘有" + std::u16string(digits.begin(), digits.end()) + u"M的空间";
+}

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "manifest/install_manifest.h"
 #include "ui/window_geometry.h"
@@ -99,6 +100,11 @@ bool HasIllegalCharacter(const char* folder);
 // nullptr for None and Declined.
 extern const char16_t kOverwriteQuestion[];
 const char16_t* RefusalMessage(InstallWay way, FolderRefusal refusal);
+
+// The disk message of a volume that passed the size checks above but cannot
+// take the payload: the same text, with the room the payload needs in whole
+// MiB, rounded up. Both pages show it after their own checks.
+std::u16string PayloadRoomMessage(uint64_t neededBytes);
 
 // The folder the shell browser gave: its code page 936 form (when conversion
 // is Exact), a "\" unless it already ends in one, then folderName, or "kelvor"

@@ -3,16 +3,19 @@
 #include <shellapi.h>
 
 #include <cstring>
+#include <string>
 
 #include "engine/child_programs.h"
 #include "engine/file_primitives.h"
 #include "engine/install_folder_rules.h"
 #include "engine/install_worker.h"
+#include "engine/payload_room.h"
 #include "engine/registry_registration.h"
 #include "engine/running_client.h"
 #include "engine/system_folders.h"
 #include "platform/code_page.h"
 #include "ui/skin_style.h"
+#include "wizard/custom_page_rules.h"
 #include "wizard/free_space.h"
 #include "wizard/message_dialog_layout.h"
 #include "wizard/program_icon.h"
@@ -211,6 +214,13 @@ void FirstMainDlg::StartExpressInstall() {
         case ExpressRefusal::NoFolder: ShowWizardMessage(kNoFolderMessage, kOneButton); return;
         case ExpressRefusal::DiskFull: ShowWizardMessage(kDiskFullMessage, kOneButton); return;
         case ExpressRefusal::None: break;
+    }
+    // Then the room this payload really needs on the folder's volume.
+    uint64_t needed = 0;
+    if (!VolumeTakesPayload(folder, &needed)) {
+        const std::u16string message = PayloadRoomMessage(needed);
+        ShowWizardMessage(std::wstring(message.begin(), message.end()).c_str(), kOneButton);
+        return;
     }
     ReportInstallEvent(installManifest.quickInstallEvent, "Ver");
     installManifest.autoRunEnabled = false;  // a quick install never registers the auto-start

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/file_primitives.h"
+#include "engine/payload_room.h"
 #include "engine/running_client.h"
 #include "engine/system_folders.h"
 #include "manifest/install_manifest.h"
@@ -256,6 +257,13 @@ void SecondMainDlg::StartInstall(InstallWay way) {
     const FolderRefusal refusal = CheckCustomFolder(way, converted, conversion, installManifest.installDir, seams);
     if (refusal != FolderRefusal::None) {
         if (const char16_t* message = RefusalMessage(way, refusal)) ShowWizardMessage(Wide(message), kOneButton);
+        return;
+    }
+    // Then the room this payload really needs on the folder's volume.
+    uint64_t needed = 0;
+    wchar_t folder[kPathSize];
+    if (NarrowToWide(installManifest.installDir, folder, kPathSize) && !VolumeTakesPayload(folder, &needed)) {
+        ShowWizardMessage(Wide(PayloadRoomMessage(needed).c_str()), kOneButton);
         return;
     }
     CustomChoices choices = {shortcuts.State() != 0, autoRun.State() != 0, {}};

@@ -1,11 +1,14 @@
 #include "wizard/third_main_dlg.h"
 
+#include <cstdlib>
+
 #include "engine/install_worker.h"
 #include "manifest/install_manifest.h"
 #include "ui/skin_image.h"
 #include "wizard/finish_dlg.h"
 #include "wizard/program_icon.h"
 #include "wizard/progress_listeners.h"
+#include "wizard/wizard_messages.h"
 
 namespace {
 
@@ -17,6 +20,10 @@ constexpr int kFirstHeadPicture = 221;  // 221, 222, 223: the head's frames
 constexpr int kPictureControlId = 1000;
 // The worker may create the desktop shortcuts when the user chose them.
 constexpr int32_t kWorkerParam = 1;
+constexpr int kOneButton = 0;
+constexpr int kUnfinishedExitCode = 1;
+constexpr wchar_t kDamagedInstallerMessage[] = L"安装程序已损坏\n请重新下载安装程序";
+constexpr wchar_t kUnfinishedInstallMessage[] = L"安装未完成\n请检查磁盘空间后重新安装";
 
 // Copies a skin picture onto a new surface of the given size; a missing
 // picture leaves the surface black, which the pace does not depend on.
@@ -95,6 +102,16 @@ LRESULT ThirdMainDlg::OnShowWindow(UINT, WPARAM wParam, LPARAM, BOOL&) {
 
 // installDone is read without a lock: the worker writes it once, as its last act.
 void ThirdMainDlg::OnProgressTick() {
+    // An install that stopped before it could finish is told, and the process
+    // ends there: no finish page, no client.
+    if (installDone && InstallStopReason() != InstallStop::None) {
+        KillTimer(kProgressTimer);
+        JoinInstallWorker();
+        ShowWizardMessage(InstallStopReason() == InstallStop::DamagedPayload ? kDamagedInstallerMessage
+                                                                             : kUnfinishedInstallMessage,
+                          kOneButton);
+        std::exit(kUnfinishedExitCode);
+    }
     const ProgressTick tick = AdvanceProgress(pace, installDone);
     // The completion tick reports its own percentage too, before the completion's 100.
     if (tick.percent != kNoPercent) {

@@ -47,6 +47,11 @@ class PeFile:
     def resource(self, kind, name):
         """The bytes of resource (kind, name) in its first language; kind and
         name are numbers or strings (case as stored)."""
+        start, size = self.resource_span(kind, name)
+        return self.data[start:start + size]
+
+    def resource_span(self, kind, name):
+        """(file offset, size) of resource (kind, name) in its first language."""
         base = self.offset(self.directory(2)[0])
 
         def entries(table):
@@ -68,8 +73,7 @@ class PeFile:
         level = child(child(0, kind) & 0x7FFFFFFF, name) & 0x7FFFFFFF
         leaf = next(entries(level))[1]
         address, size = struct.unpack_from("<II", self.data, base + leaf)
-        start = self.offset(address)
-        return self.data[start:start + size]
+        return self.offset(address), size
 
     def version(self):
         """The file version of the version resource (four numbers) and its

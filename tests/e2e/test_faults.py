@@ -152,19 +152,14 @@ def small_drive(wine):
         yield mount
 
 
-def test_running_out_of_space_ends_the_install_and_a_rerun_with_space_completes(wine, small_drive):
+def test_a_drive_without_room_gets_nothing_and_a_rerun_with_space_completes(wine, small_drive):
     table = payload_table()
     expected = {name: source.read_bytes() if source else b"" for _, name, source in table}
     assert sum(map(len, expected.values())) > 2 * 48 * 1024  # the drive really is too small
     first = wine.run(INSTALLER, "/s", "x", "K:\\kelvor", WINEDEBUG="err+all,warn+seh")
-    assert first.returncode == 2, first.stderr.decode(errors="replace")  # ends, though not every file fits
-    # What was written is the payload's own bytes: each file present whole, or
-    # cut short where the room ran out; never other bytes. Not all of it fits.
-    folder = small_drive / "kelvor"
-    present = {name: folder.joinpath(*name.split("/")).read_bytes() for name in expected
-               if folder.joinpath(*name.split("/")).is_file()}
-    assert all(expected[name].startswith(data) for name, data in present.items())
-    assert [name for name in expected if present.get(name) != expected[name]], "everything fitted"
+    assert first.returncode == 2, first.stderr.decode(errors="replace")
+    # The room is measured before anything is written: no file at all, not a part of the payload.
+    assert [p for p in small_drive.rglob("*") if p.is_file()] == []
     subprocess.run(["mount", "-o", "remount,size=8m", str(small_drive)], check=True)
     assert wine.install("/s", "x", "K:\\kelvor") == 2
     assert_payload(small_drive / "kelvor")

@@ -273,3 +273,18 @@ TEST(ClicksAndFadesOfThePage) {
     }
     CHECK(CustomFadeOf(100000) == nullptr && CustomFadeOf(1) == nullptr);
 }
+
+TEST(ThePayloadRoomMessageNamesTheWholeMiBTheInstallNeeds) {
+    struct Case { int line; uint64_t bytes; const char16_t* size; };
+    const Case cases[] = {
+        {__LINE__, 1, u"1"},
+        {__LINE__, 1024 * 1024, u"1"},
+        {__LINE__, 1024 * 1024 + 1, u"2"},                    // rounded up: never less than it needs
+        {__LINE__, 400ull * 1024 * 1024 + 65536, u"401"},
+        {__LINE__, 5ull << 32, u"20480"},                      // beyond 4 GiB
+    };
+    for (const Case& c : cases) {
+        CHECK_AT(c.line, PayloadRoomMessage(c.bytes) ==
+                             std::u16string(u"磁盘空间不够\n请选择其它安装路径\n确保磁盘有") + c.size + u"M的空间");
+    }
+}
