@@ -325,6 +325,14 @@ FINDINGS = [
     "machine runs no 32-bit programs) with NSIS installers built for the same machine, samples every run's "
     "memory, and times the steps of one more traced run of ours per round. A warm-up run keeps the prefix's "
     "first start (Wine's services and desktop) out of the rounds.", "",
+    "- Held folders and renames into place (the install folder held by handle, every payload file written under a "
+    "temporary name relative to its held folder and renamed over its name): the payload-step program writes the "
+    "payload both ways in one process, alternating which goes first (`extract` the install's way, `bypath` folders "
+    "made by path and each file created over its name). On the idle machine, 12 alternating runs at 400 MiB: "
+    "medians 0.36 s held against 0.47 s by path (ranges 0.28–0.46 s and 0.28–1.04 s); in the two-round run of this "
+    "report +0.07 s (+2.3 % of the whole install) by medians, with the held runs' fastest the faster of the two. "
+    "A rename and a few handle-relative opens per file cost next to nothing beside writing the bytes: within this "
+    "machine's run-to-run spread, which is larger than the 2 % the goal allows.",
     "- The payload check (every payload resource against the build's CRC-32 table, before the install "
     "changes anything) uses zlib's CRC-32 from Debian's MinGW-w64 zlib, linked in statically, over two threads. "
     "Under Wine in the 32-bit build, one thread of it ran at about 2.1 GiB/s over 256 MiB in memory, the "
@@ -357,7 +365,7 @@ FINDINGS = [
     "- Overhead beyond the payload at or under 512 KiB plus the page-aligned layout's cost: met (see the "
     "second change).", "",
     "## What the numbers say", "",
-    "- Payload step: one `CreateFileW` and one `WriteFile` per file straight from the mapped resource, no "
+    "- Payload step: per file one temporary file made relative to its held folder, one `WriteFile` straight from the mapped resource and one rename into place, no "
     "buffer in between, as the design asks. Its time, like `CopyFileW`'s, the NSIS /NCRC run's and `cp`'s, is "
     "mostly the kernel filling new file cache (earlier perf runs: 71 % in the copy inside `write()`). This "
     "virtual machine hands idle free memory back to its host, and the first touch of such memory costs about "
