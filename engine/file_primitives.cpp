@@ -38,6 +38,19 @@ bool CreateFoldersAt(const std::wstring& path, wchar_t separator, bool logFailur
     return true;
 }
 
+bool IsLink(const wchar_t* path) {
+    const DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+bool RemoveLink(const wchar_t* path) {
+    const DWORD attributes = GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return true;
+    // A folder link goes with RemoveDirectoryW, a file link with DeleteFileW:
+    // either removes the link itself, never what it points at.
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryW(path) : DeleteFileW(path);
+}
+
 }  // namespace
 
 bool WriteResourceFile(int number, const wchar_t* type, const wchar_t* path) {
@@ -64,34 +77,6 @@ bool WriteResourceFile(int number, const wchar_t* type, const wchar_t* path) {
 bool CreateParentFolders(const wchar_t* path) {
     const std::wstring text = path;
     return CreateFoldersAt(text, L'/', true) && CreateFoldersAt(text, L'\\', false);
-}
-
-bool IsLink(const wchar_t* path) {
-    const DWORD attributes = GetFileAttributesW(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
-
-bool RemoveLink(const wchar_t* path) {
-    const DWORD attributes = GetFileAttributesW(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES) return true;
-    // A folder link goes with RemoveDirectoryW, a file link with DeleteFileW:
-    // either removes the link itself, never what it points at.
-    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryW(path) : DeleteFileW(path);
-}
-
-bool MakeFoldersBelowReal(const wchar_t* base, const wchar_t* path) {
-    const std::wstring text = path;
-    for (size_t k = wcslen(base); k <= text.size(); ++k) {
-        if (k < text.size() && text[k] != L'/' && text[k] != L'\\') continue;
-        const std::wstring prefix = text.substr(0, k);
-        if (!IsLink(prefix.c_str())) continue;
-        if (!RemoveLink(prefix.c_str()) || IsLink(prefix.c_str())) {
-            const DWORD error = GetLastError();
-            AppendLogLine(prefix.c_str(), static_cast<int>(error ? error : ERROR_CANT_ACCESS_FILE));
-            return false;
-        }
-    }
-    return true;
 }
 
 void DeleteFolderTree(const wchar_t* path) {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/child_programs.h"
-#include "engine/file_primitives.h"
 #include "engine/install_folder.h"
 #include "engine/install_folder_rules.h"
 #include "engine/install_log.h"

@@ -2,13 +2,10 @@
 
 #include <windows.h>
 
-#include <cstring>
 #include <cwchar>
 #include <string>
 
-#include "engine/file_primitives.h"
 #include "engine/install_folder.h"
-#include "engine/install_folder_rules.h"
 #include "manifest/install_manifest.h"
 #include "platform/code_page.h"
 
