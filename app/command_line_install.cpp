@@ -11,6 +11,7 @@
 #include "engine/install_worker.h"
 #include "manifest/install_manifest.h"
 #include "platform/code_page.h"
+#include "wizard/setup_dlg.h"
 
 namespace {
 
@@ -92,7 +93,9 @@ int RunCommandLineInstall(RunForm form, const std::vector<std::u16string>& argum
             return kCommandLineExitCode;
     }
     installManifest.autoRunEnabled = false;
-    StartInstallWorker(WorkerParamOf(form, arguments));
+    // A build that forces the silent install asks about shortcuts at the end,
+    // with the wizard's question.
+    StartInstallWorker(WorkerParamOf(form, arguments), AskForShortcuts);
     // A refused folder holds no client to start. Forms A and B read their
     // launch flag only now, after the install.
     if (WaitForInstall() && ShouldLaunchClient(form, arguments, installManifest.launchAfterInstall)) {

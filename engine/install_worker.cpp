@@ -22,7 +22,6 @@
 #include "manifest/install_manifest.h"
 #include "platform/code_page.h"
 #include "platform/registry.h"
-#include "wizard/setup_dlg.h"
 
 // When the maker's key exists the post-install commands report a reinstall.
 const wchar_t kMakerKey[] = L"SOFTWARE\\tarbe";
@@ -132,40 +131,32 @@ void RunShortcutActions() {
     StartIconAnimation();
 }
 
-// A build that forces the silent install asks the user here instead; the
-// worker has no active window, so the question comes up ownerless.
-void RunShortcutStep(int32_t workerParam) {
+// A build that forces the silent install asks the user here instead, with
+// the question its starter handed over.
+void RunShortcutStep(int32_t workerParam, ShortcutQuestion askShortcuts) {
     if (buildOptions.forceSilentInstall && buildOptions.askShortcutsAfterSilent) {
-        CSetupDlg question;
-        if (question.DoModal(GetActiveWindow()) == IDYES) RunShortcutActions();
+        if (askShortcuts && askShortcuts()) RunShortcutActions();
     } else if (installManifest.createShortcuts && workerParam != 0) {
         RunShortcutActions();
     }
 }
 
 std::atomic<InstallStop> stopReason{InstallStop::None};
+std::atomic<bool> installRan{false};
 
-// The install ends here without changing anything more; the reason is set before installDone.
+// The install ends here without changing anything more.
 bool StopInstall(InstallStop reason) {
     stopReason = reason;
-    installDone = true;
     return false;
 }
 
-}  // namespace
-
-InstallStop InstallStopReason() { return stopReason; }
-
-bool RunInstall(int32_t workerParam) {
-    stopReason = InstallStop::None;
+// Every step of the install; false when it refused the folder or stopped.
+bool RunInstallSteps(int32_t workerParam, ShortcutQuestion askShortcuts) {
     char* folder = installManifest.installDir;
     TrimTrailingSpaces(folder);
     char nativeForm[kPathSize];
     ToWorkingSeparators(folder, nativeForm);
-    if (!AcceptInstallFolder(folder, nativeForm)) {
-        installDone = true;
-        return false;
-    }
+    if (!AcceptInstallFolder(folder, nativeForm)) return false;
     wchar_t nativeFolder[kPathSize];
     NarrowToWide(nativeForm, nativeFolder, kPathSize);
     // A damaged installer changes nothing, not even the folder: its line names the installer.
@@ -177,10 +168,7 @@ bool RunInstall(int32_t workerParam) {
     }
     // Held until the install ends: it cannot be renamed, swapped or removed meanwhile.
     HeldFolder installFolder;
-    if (!HoldAcceptedFolder(nativeFolder, installFolder)) {
-        installDone = true;
-        return false;
-    }
+    if (!HoldAcceptedFolder(nativeFolder, installFolder)) return false;
     if (!VolumeTakesPayload(nativeFolder)) {
         AppendLogLine(nativeFolder, ERROR_DISK_FULL);
         return StopInstall(InstallStop::NoRoom);
@@ -203,32 +191,48 @@ bool RunInstall(int32_t workerParam) {
     RegisterUninstallEntry();
     WriteSubSalesId(nativeFolder);  // an installer without a sales id writes none; the install goes on
     RunExtraSoftware();
-    RunShortcutStep(workerParam);
-
-    installDone = true;
+    RunShortcutStep(workerParam, askShortcuts);
     return true;
 }
 
-namespace {
-HANDLE workerThread = nullptr;
-std::atomic<bool> installRan{false};
 }  // namespace
 
-DWORD WINAPI InstallWorkerThread(void* workerParam) {
-    installRan = RunInstall(static_cast<int32_t>(reinterpret_cast<intptr_t>(workerParam)));
-    return 0;
+InstallStop InstallStopReason() { return stopReason; }
+
+// The outcome and the stop reason are set before installDone, which is the
+// last act: whoever sees installDone reads them whole.
+bool RunInstall(int32_t workerParam, ShortcutQuestion askShortcuts) {
+    stopReason = InstallStop::None;
+    const bool installed = RunInstallSteps(workerParam, askShortcuts);
+    installRan = installed;
+    installDone = true;
+    return installed;
 }
 
 namespace {
+
+HANDLE workerThread = nullptr;
 std::atomic<bool> workerStarted{false};
+
+// What the thread runs with; written before the thread is created.
+struct WorkerInputs {
+    int32_t workerParam;
+    ShortcutQuestion askShortcuts;
+} workerInputs;
+
+DWORD WINAPI InstallWorkerThread(void*) {
+    RunInstall(workerInputs.workerParam, workerInputs.askShortcuts);
+    return 0;
+}
+
 }  // namespace
 
 bool InstallWorkerStarted() { return workerStarted; }
 
-void StartInstallWorker(int32_t workerParam) {
+void StartInstallWorker(int32_t workerParam, ShortcutQuestion askShortcuts) {
     workerStarted = true;
-    workerThread = CreateThread(nullptr, 0, InstallWorkerThread,
-                                reinterpret_cast<void*>(static_cast<intptr_t>(workerParam)), 0, nullptr);
+    workerInputs = {workerParam, askShortcuts};
+    workerThread = CreateThread(nullptr, 0, InstallWorkerThread, nullptr, 0, nullptr);
 }
 
 bool JoinInstallWorker() {

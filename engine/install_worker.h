@@ -7,12 +7,17 @@
 
 #include <cstdint>
 
-// Thread routine; the parameter is workerParam: non-zero allows the shortcut step.
-DWORD WINAPI InstallWorkerThread(void* workerParam);
+// Asks the user whether to make the desktop, Quick Launch and taskbar
+// shortcuts; true for yes. A build that forces the silent install asks at the
+// shortcut step. The engine shows no window of its own: whoever starts the
+// worker hands it the question. Without one nothing is asked and no shortcut
+// is made in that build.
+using ShortcutQuestion = bool (*)();
 
-// The same, on the calling thread. False when the folder was refused and
-// nothing was installed (the install log has a line with the folder).
-bool RunInstall(int32_t workerParam);
+// The whole install on the calling thread; workerParam non-zero allows the
+// shortcut step. False when the folder was refused and nothing was installed
+// (the install log has a line with the folder), or the install stopped.
+bool RunInstall(int32_t workerParam, ShortcutQuestion askShortcuts);
 
 // Why the last install in this process stopped before it could finish (None
 // while it runs, once it finished, or when it refused the folder): read once
@@ -20,8 +25,8 @@ bool RunInstall(int32_t workerParam);
 enum class InstallStop { None, DamagedPayload, NoRoom, WriteFailed };
 InstallStop InstallStopReason();
 
-// Starts the worker thread; its starter polls installDone.
-void StartInstallWorker(int32_t workerParam);
+// Starts RunInstall on a thread of its own; its starter polls installDone.
+void StartInstallWorker(int32_t workerParam, ShortcutQuestion askShortcuts);
 
 // Whether the worker has been started in this process (from any thread): the
 // pages then let no quit end the process.
@@ -30,7 +35,8 @@ bool InstallWorkerStarted();
 // Waits, once installDone is seen, for the worker thread to end, so that the
 // process ends with its exit code from a single thread (under Wine a worker
 // still exiting could otherwise decide the process's exit status). True when
-// the worker installed, false when it refused the folder.
+// the last install in this process installed, false when it refused the
+// folder or stopped.
 bool JoinInstallWorker();
 
 extern const wchar_t kMakerKey[];

@@ -103,7 +103,7 @@ add_library(kelvor_core STATIC
     app/wizard_host.cpp
     ${KELVOR_UI_WINDOWS_SOURCES}
     wizard/message_dialog_panel.cpp wizard/common_dlg.cpp wizard/quit_dlg.cpp
-    wizard/progress_listeners.cpp
+    wizard/progress_listeners.cpp wizard/listener_admission.cpp
     wizard/program_icon.cpp wizard/third_main_dlg.cpp wizard/finish_dlg.cpp
     wizard/wizard_messages.cpp
     wizard/first_main_dlg.cpp wizard/free_space.cpp

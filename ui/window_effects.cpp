@@ -12,6 +12,10 @@ void AddLayeredStyle(HWND window) {
     if (!(exStyle & WS_EX_LAYERED)) SetWindowLongPtrW(window, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
 }
 
+void AddAppWindowStyle(HWND window) {
+    SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_APPWINDOW);
+}
+
 void CWindowFade::Start(HWND window, UINT_PTR timerId, UINT interval) {
     counter = 0;
     SetTimer(window, timerId, interval, nullptr);

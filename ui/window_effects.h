@@ -13,6 +13,11 @@ void SetCutCornerRegion(HWND window, const PixelPoint (&outline)[kCutCornerPoint
 // Adds WS_EX_LAYERED when it is missing; the window shows nothing until its first alpha.
 void AddLayeredStyle(HWND window);
 
+// Adds WS_EX_APPWINDOW, so that the window has a taskbar button of its own
+// although its owner (a page that has been hidden) has none. Call before the
+// window is first shown: the taskbar reads the style then.
+void AddAppWindowStyle(HWND window);
+
 // The fade state of one window: one counter that every fade timer of the window
 // steps. A window starts a fade with Start and passes each of its fade timers'
 // WM_TIMER to Step; when Step returns true the fade is over and the window runs

@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "engine/child_programs.h"
-#include "engine/install_worker.h"
 #include "manifest/install_manifest.h"
 #include "ui/skin_image.h"
 #include "wizard/program_icon.h"
@@ -30,8 +29,9 @@ void CFinishDlg::ComposeBackground() {
 
 LRESULT CFinishDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     MoveWindow(0, 0, kNoticeWidth, kNoticeHeight, true);
-    AddLayeredStyle(hwnd);  // invisible until the fade-in sets an alpha
-    CentreWindow(hwnd);     // over the owner, or mid-screen when it is minimised
+    AddLayeredStyle(hwnd);    // invisible until the fade-in sets an alpha
+    AddAppWindowStyle(hwnd);  // its owner, the progress page, has faded out
+    CentreWindow(hwnd);       // over the owner, or mid-screen when it is minimised
     SetCutCornerRegion(hwnd, kFinishNoticeOutline);
     ComposeBackground();
     SetProgramIcons(hwnd);
@@ -48,13 +48,12 @@ LRESULT CFinishDlg::OnShowWindow(UINT, WPARAM wParam, LPARAM, BOOL&) {
     return 1;
 }
 
-// The client is started only once the notice is gone. The worker ended long
-// before (installDone is its last act); joining it keeps its thread exit from
-// racing the process exit, which under Wine could otherwise decide the code.
+// The client is started only once the notice is gone, and only from a folder
+// the worker installed into: as the command line does, a refused folder
+// starts nothing.
 void CFinishDlg::Finish() {
     ShowWindow(SW_HIDE);
-    if (installManifest.launchAfterInstall) LaunchClient(L"kelvor.exe");
-    JoinInstallWorker();
+    if (installed && installManifest.launchAfterInstall) LaunchClient(L"kelvor.exe");
     std::exit(0);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The finish notice: a small always-on-top toast over the faded-out progress
 // page. It fades in to a translucent 153, holds half a second, fades out,
-// starts the installed client when the product asks for it, and ends the
+// starts the installed client when the product asks for it and the worker
+// installed (a refused folder holds no client of this install), and ends the
 // process with exit code 0. It takes no input.
 
 #include <windows.h>
@@ -13,6 +14,9 @@
 class CFinishDlg : public CDialogImpl<CFinishDlg> {
 public:
     enum { IDD = 224 };
+
+    // installed: the worker installed into the folder; false when it refused it.
+    explicit CFinishDlg(bool installed) : installed(installed) {}
 
     BEGIN_MSG_MAP(CFinishDlg)
         MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
@@ -32,4 +36,5 @@ private:
 
     CSurface background;
     CWindowFade fade;
+    bool installed;
 };

@@ -17,6 +17,7 @@
 #include "ui/skin_style.h"
 #include "wizard/custom_page_rules.h"
 #include "wizard/free_space.h"
+#include "wizard/listener_admission.h"
 #include "wizard/message_dialog_layout.h"
 #include "wizard/program_icon.h"
 #include "wizard/progress_listeners.h"
@@ -119,6 +120,7 @@ void FirstMainDlg::SetUpWindow() {
     CentreWindow(hwnd);
     SetProgramIcons(hwnd);
     JoinMessageLoop();
+    LetListenerMessagesThrough(hwnd);  // from unelevated programs too; nothing else
 }
 
 void FirstMainDlg::CreateControls() {
@@ -329,9 +331,10 @@ LRESULT FirstMainDlg::OnVerifyQuit(UINT, WPARAM, LPARAM, BOOL&) {
     return 0;
 }
 
-// The set ignores handles that are not windows and repeats.
+// Only a window of this session and desktop is taken; the set ignores repeats.
 LRESULT FirstMainDlg::OnAddListener(UINT, WPARAM wParam, LPARAM, BOOL&) {
-    AddProgressListener(reinterpret_cast<HWND>(wParam));
+    const HWND window = reinterpret_cast<HWND>(wParam);
+    if (IsListenerOfThisDesktop(window)) AddProgressListener(window);
     return 0;
 }
 

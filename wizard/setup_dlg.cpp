@@ -25,6 +25,11 @@ constexpr INT_PTR kNoShortcuts = 7;      // IDNO
 
 }  // namespace
 
+bool AskForShortcuts() {
+    CSetupDlg question;
+    return question.DoModal(GetActiveWindow()) == kCreateShortcuts;
+}
+
 // A dialog ended by other means than its own answer still lets the mutex go.
 CSetupDlg::~CSetupDlg() { CloseMutex(); }
 

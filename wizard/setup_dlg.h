@@ -14,6 +14,11 @@
 // Other programs open this mutex to learn that the question is on screen.
 extern const wchar_t kSetupDialogMutexName[];
 
+// The question as the install worker asks it (its ShortcutQuestion): modal,
+// owned by the calling thread's active window (the worker has none, so it
+// comes up ownerless); true when it ends with 6, make the shortcuts.
+bool AskForShortcuts();
+
 constexpr int kSetupStartButtonId = 6;
 constexpr int kSetupCloseButtonId = 7;
 constexpr int kSetupShortcutBoxId = 2009;

@@ -8,6 +8,7 @@
 #include "wizard/finish_dlg.h"
 #include "wizard/program_icon.h"
 #include "wizard/progress_listeners.h"
+#include "wizard/setup_dlg.h"
 #include "wizard/wizard_messages.h"
 
 namespace {
@@ -34,15 +35,20 @@ void LoadPictureSurface(HDC model, int number, int width, int height, CSurface& 
     if (!picture.IsNull()) picture.BitBlt(surface.Dc(), 0, 0, width, height, 0, 0);
 }
 
+// The worker of the wizard's install; the question is asked only by a build
+// that forces the silent install.
+void StartWizardInstall(int32_t workerParam) { StartInstallWorker(workerParam, AskForShortcuts); }
+
 }  // namespace
 
-ThirdMainDlg::ThirdMainDlg() : startWorker(StartInstallWorker) {}
+ThirdMainDlg::ThirdMainDlg() : startWorker(StartWizardInstall) {}
 
 ThirdMainDlg::ThirdMainDlg(WorkerStarter startWorker) : startWorker(startWorker) {}
 
 void ThirdMainDlg::PlacePage() {
     MoveWindow(0, 0, kPageWidth, kPageHeight, true);
     AddLayeredStyle(hwnd);  // invisible until the fade-in sets an alpha
+    AddAppWindowStyle(hwnd);  // its owner, the page that opened it, is hidden
     CentreWindow(hwnd);
     SetProgramIcons(hwnd);
 }
@@ -136,9 +142,12 @@ void ThirdMainDlg::Complete() {
 }
 
 // Opened over this page, now at alpha 0; the finish notice ends the process
-// from its own timer, so the modal call does not return.
+// from its own timer, so the modal call does not return. The worker ended
+// long before (installDone is its last act); joining it here keeps its thread
+// exit from racing the process exit, which under Wine could otherwise decide
+// the exit code, and tells whether it installed at all.
 void ThirdMainDlg::OpenFinishPage() {
-    CFinishDlg finish;
+    CFinishDlg finish(JoinInstallWorker());
     finish.DoModal(GetActiveWindow());
 }
 

@@ -24,7 +24,7 @@ public:
     // How the page starts the worker; the parameter is the worker's.
     using WorkerStarter = void (*)(int32_t workerParam);
 
-    ThirdMainDlg();  // starts the real install worker
+    ThirdMainDlg();  // starts the real install worker, handing it the shortcut question
     explicit ThirdMainDlg(WorkerStarter startWorker);
 
     BEGIN_MSG_MAP(ThirdMainDlg)

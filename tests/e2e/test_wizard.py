@@ -666,6 +666,33 @@ def test_express_install_installs_into_the_shown_folder_and_ends_with_exit_code_
     assert len(progress) == 1 + 304 + 1 and progress[-6:] == [100] * 6, notices
 
 
+def test_a_folder_the_install_refuses_starts_no_client_at_the_finish(wizard, folder, install_location, tmp_path):
+    # The page takes the folder, which exists; the install refuses it, since it
+    # is a link (Wine's stand-in for a junction) to another program's folder
+    # with a client file of its own. As after a refused command-line install,
+    # nothing is started from it, and nothing more is looked for there: the
+    # refusal stays the install log's last line.
+    wine = wizard
+    other = tmp_path / "otherapp"
+    other.mkdir()
+    shutil.copy(SAMPLE_CLIENT, other / "kelvor.exe")
+    link = wine.unix_path(folder)
+    link.parent.mkdir(parents=True, exist_ok=True)
+    os.symlink(other, link)
+    install_location(folder)
+    wine.clear_install_log()
+    try:
+        installer, page, controls = start_wizard(wine)
+        click_control(wine, page, controls, "PngButton")
+        assert installer.exit_code(timeout=180) == 0
+        time.sleep(2)  # room for a client that should not have been started to show itself
+    finally:
+        os.unlink(link)
+    assert sorted(os.listdir(other)) == ["kelvor.exe"]
+    assert wine.program_lines("kelvor.exe") == []
+    assert wine.install_log().endswith(f"{folder}   5\r\n".encode("gbk")), wine.install_log()
+
+
 def dialog_matches_its_skin(screen, rect, buttons, text_box):
     """Share of the dialog's pixels, away from its texts, that show the panel
     picture and the buttons' normal faces laid over it, and the ink in text_box."""

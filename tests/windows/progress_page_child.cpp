@@ -6,12 +6,16 @@
 //     done being installDone as the message arrives; the page's worker param
 //     as "worker <param>"; "page found" once closing the page has been tried
 //     at the hold. A picture of the screen is taken at the hold at 94
-//     (<prefix>-hold.bmp) and while the finish notice shows (<prefix>-finish.bmp).
+//     (<prefix>-hold.bmp) and while the finish notice shows (<prefix>-finish.bmp);
+//     at both moments each visible window of the page's thread is recorded as
+//     "hold <width>x<height>" or "finish <width>x<height>", with "+appwindow"
+//     appended when it has WS_EX_APPWINDOW.
 //   progress_page_child.exe progress-done <record file>
 //     the same page and listener with a worker that is done before the page
 //     starts (installDone raised at once, nothing installed, no client started).
-//   progress_page_child.exe finish <install folder> <launch 0|1>
-//     shows the finish notice alone.
+//   progress_page_child.exe finish <install folder> <launch 0|1> <installed 0|1>
+//     shows the finish notice alone, after an install that wrote the client
+//     into the folder (installed 1) or refused the folder (0).
 // Exit codes: what the pages end the process with; 3 when a modal call
 // returned, 4 when the run did not end in time, 5 for bad arguments.
 
@@ -42,6 +46,7 @@ constexpr DWORD kFinishShotDelayMs = 900;  // the notice is then fading in or ho
 std::string recordFile;
 std::wstring shotsPrefix;
 HANDLE reached94 = nullptr;
+DWORD pageThread = 0;
 
 void Record(const std::string& line) {
     FILE* file = std::fopen(recordFile.c_str(), "a");
@@ -52,6 +57,21 @@ void Record(const std::string& line) {
 
 void TakeShot(const wchar_t* name) { CaptureScreenToBmp((shotsPrefix + name).c_str()); }
 
+BOOL CALLBACK RecordShownWindow(HWND window, LPARAM moment) {
+    if (!IsWindowVisible(window)) return TRUE;
+    RECT place = {};
+    GetWindowRect(window, &place);
+    const bool appWindow = GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_APPWINDOW;
+    Record(reinterpret_cast<const char*>(moment) + std::string(" ") + std::to_string(place.right - place.left) +
+           "x" + std::to_string(place.bottom - place.top) + (appWindow ? "+appwindow" : ""));
+    return TRUE;
+}
+
+// The pages a user sees at this moment, as the taskbar would judge them.
+void RecordShownPages(const char* moment) {
+    EnumThreadWindows(pageThread, RecordShownWindow, reinterpret_cast<LPARAM>(moment));
+}
+
 BOOL CALLBACK TakeVisibleWindow(HWND window, LPARAM out) {
     if (!IsWindowVisible(window)) return TRUE;
     *reinterpret_cast<HWND*>(out) = window;
@@ -59,7 +79,7 @@ BOOL CALLBACK TakeVisibleWindow(HWND window, LPARAM out) {
 }
 
 // The ways a user or the system could try to close a window: none may end the page.
-void TryToClosePage(DWORD pageThread) {
+void TryToClosePage() {
     HWND page = nullptr;
     EnumThreadWindows(pageThread, TakeVisibleWindow, reinterpret_cast<LPARAM>(&page));
     Record(page ? "page found" : "page missing");
@@ -76,13 +96,14 @@ void TryToClosePage(DWORD pageThread) {
 // there until it is done.
 void StartHeldInstall(int32_t workerParam) {
     Record("worker " + std::to_string(workerParam));
-    const DWORD pageThread = GetCurrentThreadId();
-    std::thread([workerParam, pageThread] {
+    pageThread = GetCurrentThreadId();
+    std::thread([workerParam] {
         WaitForSingleObject(reached94, kRunLimitMs);
         TakeShot(L"-hold.bmp");
-        TryToClosePage(pageThread);
+        RecordShownPages("hold");
+        TryToClosePage();
         Sleep(kHoldMs);
-        RunInstall(workerParam);
+        RunInstall(workerParam, nullptr);
     }).detach();
 }
 
@@ -119,6 +140,7 @@ int RunListener() {
                     std::thread([] {
                         Sleep(kFinishShotDelayMs);
                         TakeShot(L"-finish.bmp");
+                        RecordShownPages("finish");
                     }).detach();
                 }
             }
@@ -162,11 +184,11 @@ int main(int argc, char** argv) {
         workerStarter = StartFinishedInstall;
         return RunListener();
     }
-    if (argc == 4 && std::strcmp(argv[1], "finish") == 0) {
+    if (argc == 5 && std::strcmp(argv[1], "finish") == 0) {
         SetInstallDir(argv[2]);
         RememberWrittenClient(argv[2]);
         installManifest.launchAfterInstall = std::strcmp(argv[3], "1") == 0;
-        CFinishDlg finish;
+        CFinishDlg finish(std::strcmp(argv[4], "1") == 0);
         finish.DoModal(nullptr);
         return 3;
     }

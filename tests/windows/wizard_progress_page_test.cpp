@@ -7,6 +7,7 @@
 #include <tlhelp32.h>
 
 #include <cstdlib>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -117,6 +118,8 @@ struct Notice {
 struct Recording {
     std::vector<int> workerParams;
     std::vector<Notice> notices;
+    std::set<std::string> shownAtHold;    // the visible pages, "<width>x<height>[+appwindow]"
+    std::set<std::string> shownAtFinish;
     bool closeTried = false;  // the page was found and asked to close at the hold
 };
 
@@ -132,6 +135,10 @@ Recording ReadRecording(const std::wstring& path) {
             recording.workerParams.push_back(second);
         else if (first == "page")
             recording.closeTried = true;
+        else if (first == "hold")
+            recording.shownAtHold.insert(secondWord);
+        else if (first == "finish")
+            recording.shownAtFinish.insert(secondWord);
         else
             recording.notices.push_back({std::stoi(first), second != 0});
     }
@@ -174,6 +181,11 @@ TEST(ProgressPageHoldsAt94UntilTheInstallIsDoneThenFinishes) {
     const Recording recording = ReadRecording(record);
     CHECK(recording.workerParams == std::vector<int>{1});
     CHECK(recording.closeTried);
+    // Every page on screen has a taskbar button of its own, though its owner
+    // (the page that opened it) is hidden: at the hold the progress page; at
+    // the finish the notice, over the faded-out progress page.
+    CHECK(recording.shownAtHold == std::set<std::string>{"550x400+appwindow"});
+    CHECK(recording.shownAtFinish == (std::set<std::string>{"550x400+appwindow", "306x93+appwindow"}));
     const std::vector<Notice>& notices = recording.notices;
     CHECK(notices.size() > 300);
     if (notices.empty()) return;
@@ -238,18 +250,21 @@ TEST(PageWithADoneWorkerPostsEveryTicksPercentageThenCompletes) {
 }
 
 // The finish notice alone: it always ends the process with 0, and starts the
-// client from the install folder only when the product asks for it.
+// client from the install folder only when the product asks for it and the
+// worker installed there (a folder it refused starts nothing, even with a
+// client file of this install's in it).
 TEST(FinishNoticeEndsWithZeroAndStartsTheClientOnlyWhenAsked) {
-    struct Case { int line; const wchar_t* launch; bool clientStarted; };
+    struct Case { int line; const wchar_t* launch; const wchar_t* installed; bool clientStarted; };
     const Case cases[] = {
-        {__LINE__, L"1", true},
-        {__LINE__, L"0", false},
+        {__LINE__, L"1", L"1", true},
+        {__LINE__, L"0", L"1", false},
+        {__LINE__, L"1", L"0", false},
     };
     for (const Case& c : cases) {
         TempFolder folder;
         SampleLog sampleLog(folder);
         CopyFileW(KELVOR_SAMPLE_CLIENT, (folder / L"kelvor.exe").c_str(), FALSE);
-        CHECK_AT(c.line, RunChild(L"finish " + Quoted(folder.Path()) + L" " + c.launch) == 0);
+        CHECK_AT(c.line, RunChild(L"finish " + Quoted(folder.Path()) + L" " + c.launch + L" " + c.installed) == 0);
         if (c.clientStarted) {
             CHECK_AT(c.line, sampleLog.ClientStarted());
         } else {

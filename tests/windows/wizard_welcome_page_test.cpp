@@ -1,7 +1,8 @@
 // The welcome page created in this test program, as the wizard host creates
 // it, and driven by the messages it handles: its size and controls in both
-// modes, the listener messages, clicks that are no clicks, and the way back
-// from the custom page. (The end-to-end tests click the real installer.)
+// modes, the listener messages and which of them pass the elevated page's
+// message filter, clicks that are no clicks, and the way back from the custom
+// page. (The end-to-end tests click the real installer.)
 
 #include <windows.h>
 
@@ -16,6 +17,7 @@
 #include "tests/windows/child_windows.h"
 #include "tests/windows/ui_thread_loop.h"
 #include "wizard/first_main_dlg.h"
+#include "wizard/listener_admission.h"
 #include "wizard/progress_listeners.h"
 #include "wizard/vertify_dlg.h"
 #include "wizard/welcome_rules.h"
@@ -172,6 +174,114 @@ TEST(ListenerMessagesIgnoreNonWindowsAndRepeats) {
     NotifyProgressListeners(43);
     Pump(100);
     CHECK(received == std::vector<int>{42});
+}
+
+namespace {
+
+struct FilterChange {
+    HWND window;
+    UINT message;
+    DWORD action;
+    bool status;  // a status record was asked for
+    bool operator==(const FilterChange& other) const {
+        return window == other.window && message == other.message && action == other.action &&
+               status == other.status;
+    }
+};
+
+std::vector<FilterChange>& FilterChanges() {
+    static std::vector<FilterChange> changes;
+    return changes;
+}
+
+BOOL WINAPI RecordFilterChange(HWND window, UINT message, DWORD action, PCHANGEFILTERSTRUCT status) {
+    FilterChanges().push_back({window, message, action, status != nullptr});
+    return TRUE;
+}
+
+// The places the system would report: this thread's, and the one the test
+// gives the listener window; a listener without one cannot be read.
+WindowPlace ownPlace;
+HWND placedWindow = nullptr;
+bool placeKnown = false;
+WindowPlace listenerPlace;
+
+bool GivenPlaceOf(HWND window, WindowPlace& place) {
+    if (!window) {
+        place = ownPlace;
+        return true;
+    }
+    if (window != placedWindow || !placeKnown) return false;
+    place = listenerPlace;
+    return true;
+}
+
+// Puts the test's calls in place of the system's for one test.
+class AdmissionCallsReplaced {
+public:
+    AdmissionCallsReplaced() : system(listenerAdmissionCalls) {
+        listenerAdmissionCalls.changeMessageFilter = RecordFilterChange;
+        FilterChanges().clear();
+    }
+    ~AdmissionCallsReplaced() { listenerAdmissionCalls = system; }
+
+private:
+    ListenerAdmissionCalls system;
+};
+
+}  // namespace
+
+// An elevated page gets MSG_ADD_LISTENER and MSG_REMOVE_LISTENER from an
+// unelevated program only when it lets them through its own filter; exactly
+// those two numbers are let through, on the page's window, and nothing else
+// (4001, 4002, clicks and all other messages stay filtered).
+TEST(PageLetsOnlyTheTwoListenerMessagesThroughItsFilter) {
+    UiThreadLoop fixture;
+    AdmissionCallsReplaced replaced;
+    FirstMainDlg page;
+    CHECK(page.Create(nullptr) != nullptr);
+    const std::vector<FilterChange> expected = {{page, 11224, MSGFLT_ALLOW, false},
+                                                {page, 11225, MSGFLT_ALLOW, false}};
+    CHECK(FilterChanges() == expected);
+    page.ShowWindow(SW_SHOW);
+    Pump(300);
+    CHECK(FilterChanges() == expected);  // showing the page lets nothing more through
+}
+
+// A listener window is taken only when its process is of this session and its
+// thread on this desktop (desktop names compare without case); one whose
+// place cannot be read is not taken either.
+TEST(ListenersOfAnotherSessionOrDesktopAreNotAdded) {
+    UiThreadLoop fixture;
+    AdmissionCallsReplaced replaced;
+    listenerAdmissionCalls.placeOf = GivenPlaceOf;
+    ownPlace = {1, L"Default"};
+    FirstMainDlg page;
+    CHECK(page.Create(nullptr) != nullptr);
+    Listener listener;
+    placedWindow = listener.window;
+    std::vector<int>& received = Listener::Received();
+    struct Case { int line; bool known; DWORD session; const wchar_t* desktop; bool added; };
+    const Case cases[] = {
+        {__LINE__, true, 1, L"Default", true},
+        {__LINE__, true, 1, L"default", true},
+        {__LINE__, true, 0, L"Default", false},  // a service's session
+        {__LINE__, true, 2, L"Default", false},  // another user's session
+        {__LINE__, true, 1, L"Winlogon", false},
+        {__LINE__, true, 1, L"SandboxDesktop", false},
+        {__LINE__, false, 1, L"Default", false},
+    };
+    for (const Case& c : cases) {
+        placeKnown = c.known;
+        listenerPlace = {c.session, c.desktop};
+        page.SendMessage(11224, reinterpret_cast<WPARAM>(listener.window));
+        received.clear();
+        NotifyProgressListeners(42);
+        Pump(100);
+        CHECK_AT(c.line, received == (c.added ? std::vector<int>{42} : std::vector<int>{}));
+        page.SendMessage(11225, reinterpret_cast<WPARAM>(listener.window));
+    }
+    placedWindow = nullptr;
 }
 
 TEST(ReleasesThatAreNoClickNotificationsDoNothing) {
