@@ -5,28 +5,21 @@
 // that message number through. Only MSG_ADD_LISTENER and MSG_REMOVE_LISTENER
 // are let through; the verification page's messages, clicks and every other
 // message stay filtered. A window handle that arrives is taken only when the
-// window is of this process's session and of this thread's desktop: notices
+// window is of this process's session and on this thread's desktop: notices
 // go nowhere else.
 
 #include <windows.h>
 
-#include <string>
-
-// Where a window lives: the session of its process and the name of its
-// thread's desktop.
-struct WindowPlace {
-    DWORD session = 0;
-    std::wstring desktop;
-};
-
 // The calls the page makes, replaced by tests (the system of the test run
-// keeps no integrity levels and has one session and one desktop).
+// keeps no integrity levels and has one session).
 struct ListenerAdmissionCalls {
     // ChangeWindowMessageFilterEx (user32, Windows 7 and later).
     BOOL(WINAPI* changeMessageFilter)(HWND window, UINT message, DWORD action, PCHANGEFILTERSTRUCT status);
-    // The place of a window, or of the calling thread when window is null;
-    // false when either part cannot be read.
-    bool (*placeOf)(HWND window, WindowPlace& place);
+    // The session of the window's process, or of this process when window is
+    // null; false when it cannot be read.
+    bool (*sessionOf)(HWND window, DWORD& session);
+    // Whether the window is on the calling thread's desktop.
+    bool (*onThisDesktop)(HWND window);
 };
 extern ListenerAdmissionCalls listenerAdmissionCalls;
 
@@ -34,6 +27,6 @@ extern ListenerAdmissionCalls listenerAdmissionCalls;
 // number at a time.
 void LetListenerMessagesThrough(HWND page);
 
-// True when window is a window of this session and this thread's desktop; a
-// window whose place cannot be read is not taken.
+// True when window is a window of this session on this thread's desktop; a
+// window whose session cannot be read is not taken.
 bool IsListenerOfThisDesktop(HWND window);

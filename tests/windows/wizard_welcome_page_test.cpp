@@ -199,22 +199,26 @@ BOOL WINAPI RecordFilterChange(HWND window, UINT message, DWORD action, PCHANGEF
     return TRUE;
 }
 
-// The places the system would report: this thread's, and the one the test
-// gives the listener window; a listener without one cannot be read.
-WindowPlace ownPlace;
+// What the system would report: this process's session, and the session
+// and desktop the test gives the listener window; a listener whose session
+// is not known cannot be read.
+constexpr DWORD kOwnSession = 1;
 HWND placedWindow = nullptr;
-bool placeKnown = false;
-WindowPlace listenerPlace;
+bool sessionKnown = false;
+DWORD listenerSession = 0;
+bool listenerOnThisDesktop = false;
 
-bool GivenPlaceOf(HWND window, WindowPlace& place) {
+bool GivenSessionOf(HWND window, DWORD& session) {
     if (!window) {
-        place = ownPlace;
+        session = kOwnSession;
         return true;
     }
-    if (window != placedWindow || !placeKnown) return false;
-    place = listenerPlace;
+    if (window != placedWindow || !sessionKnown) return false;
+    session = listenerSession;
     return true;
 }
+
+bool GivenDesktop(HWND window) { return window == placedWindow && listenerOnThisDesktop; }
 
 // Puts the test's calls in place of the system's for one test.
 class AdmissionCallsReplaced {
@@ -248,32 +252,30 @@ TEST(PageLetsOnlyTheTwoListenerMessagesThroughItsFilter) {
     CHECK(FilterChanges() == expected);  // showing the page lets nothing more through
 }
 
-// A listener window is taken only when its process is of this session and its
-// thread on this desktop (desktop names compare without case); one whose
-// place cannot be read is not taken either.
+// A listener window is taken only when its process is of this session and it
+// is on this desktop; one whose session cannot be read is not taken either.
 TEST(ListenersOfAnotherSessionOrDesktopAreNotAdded) {
     UiThreadLoop fixture;
     AdmissionCallsReplaced replaced;
-    listenerAdmissionCalls.placeOf = GivenPlaceOf;
-    ownPlace = {1, L"Default"};
+    listenerAdmissionCalls.sessionOf = GivenSessionOf;
+    listenerAdmissionCalls.onThisDesktop = GivenDesktop;
     FirstMainDlg page;
     CHECK(page.Create(nullptr) != nullptr);
     Listener listener;
     placedWindow = listener.window;
     std::vector<int>& received = Listener::Received();
-    struct Case { int line; bool known; DWORD session; const wchar_t* desktop; bool added; };
+    struct Case { int line; bool known; DWORD session; bool onThisDesktop; bool added; };
     const Case cases[] = {
-        {__LINE__, true, 1, L"Default", true},
-        {__LINE__, true, 1, L"default", true},
-        {__LINE__, true, 0, L"Default", false},  // a service's session
-        {__LINE__, true, 2, L"Default", false},  // another user's session
-        {__LINE__, true, 1, L"Winlogon", false},
-        {__LINE__, true, 1, L"SandboxDesktop", false},
-        {__LINE__, false, 1, L"Default", false},
+        {__LINE__, true, kOwnSession, true, true},
+        {__LINE__, true, 0, true, false},  // a service's session
+        {__LINE__, true, 2, true, false},  // another user's session
+        {__LINE__, true, kOwnSession, false, false},  // another desktop: the secure desktop, a sandbox's
+        {__LINE__, false, kOwnSession, true, false},
     };
     for (const Case& c : cases) {
-        placeKnown = c.known;
-        listenerPlace = {c.session, c.desktop};
+        sessionKnown = c.known;
+        listenerSession = c.session;
+        listenerOnThisDesktop = c.onThisDesktop;
         page.SendMessage(11224, reinterpret_cast<WPARAM>(listener.window));
         received.clear();
         NotifyProgressListeners(42);
@@ -282,6 +284,89 @@ TEST(ListenersOfAnotherSessionOrDesktopAreNotAdded) {
         page.SendMessage(11225, reinterpret_cast<WPARAM>(listener.window));
     }
     placedWindow = nullptr;
+}
+
+namespace {
+
+// A top-level and a message-only window of a thread on a desktop of its own,
+// alive until the test is done with them.
+class OtherDesktopWindows {
+public:
+    OtherDesktopWindows() {
+        desktop = CreateDesktopW(L"KelvorOtherDesktop", nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+        made = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        thread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+        WaitForSingleObject(made, 10000);
+    }
+    ~OtherDesktopWindows() {
+        SetEvent(done);
+        WaitForSingleObject(thread, 10000);
+        CloseHandle(thread);
+        CloseHandle(done);
+        CloseHandle(made);
+        if (desktop) CloseDesktop(desktop);
+    }
+    HWND topLevel = nullptr;
+    HWND messageOnly = nullptr;
+
+private:
+    static DWORD WINAPI Run(void* parameter) {
+        auto* self = static_cast<OtherDesktopWindows*>(parameter);
+        if (self->desktop && SetThreadDesktop(self->desktop)) {
+            self->topLevel = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                             GetModuleHandleW(nullptr), nullptr);
+            self->messageOnly = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                                GetModuleHandleW(nullptr), nullptr);
+        }
+        SetEvent(self->made);
+        WaitForSingleObject(self->done, INFINITE);
+        if (self->messageOnly) DestroyWindow(self->messageOnly);
+        if (self->topLevel) DestroyWindow(self->topLevel);
+        return 0;
+    }
+    HDESK desktop = nullptr;
+    HANDLE made = nullptr;
+    HANDLE done = nullptr;
+    HANDLE thread = nullptr;
+};
+
+}  // namespace
+
+// With the system's own answers: a top-level window, a message-only window and
+// a child window of this thread are all on this desktop and taken; the same
+// kinds of window on another desktop are not, nor is the desktop window itself.
+TEST(WindowsOfThisDesktopAreTakenAsTheSystemPlacesThem) {
+    UiThreadLoop fixture;
+    FirstMainDlg page;
+    CHECK(page.Create(nullptr) != nullptr);
+    OtherDesktopWindows elsewhere;
+    CHECK(IsWindow(elsewhere.topLevel) && IsWindow(elsewhere.messageOnly));
+    Listener topLevel;
+    HWND messageOnly = CreateWindowExW(0, L"KelvorTestListener", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                       GetModuleHandleW(nullptr), nullptr);
+    HWND child = CreateWindowExW(0, L"KelvorTestListener", L"", WS_CHILD, 0, 0, 1, 1, topLevel.window, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    CHECK(messageOnly && child);
+    struct Case { int line; HWND window; bool taken; };
+    const Case cases[] = {
+        {__LINE__, topLevel.window, true},
+        {__LINE__, messageOnly, true},
+        {__LINE__, child, true},
+        {__LINE__, GetDesktopWindow(), false},
+        {__LINE__, elsewhere.topLevel, false},
+        {__LINE__, elsewhere.messageOnly, false},
+    };
+    for (const Case& c : cases) CHECK_AT(c.line, IsListenerOfThisDesktop(c.window) == c.taken);
+    page.SendMessage(11224, reinterpret_cast<WPARAM>(messageOnly));
+    std::vector<int>& received = Listener::Received();
+    received.clear();
+    NotifyProgressListeners(7);
+    Pump(100);
+    CHECK(received == std::vector<int>{7});
+    page.SendMessage(11225, reinterpret_cast<WPARAM>(messageOnly));
+    DestroyWindow(child);
+    DestroyWindow(messageOnly);
 }
 
 TEST(ReleasesThatAreNoClickNotificationsDoNothing) {
