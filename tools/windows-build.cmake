@@ -109,7 +109,7 @@ add_library(kelvor_core STATIC
     wizard/first_main_dlg.cpp wizard/free_space.cpp
     wizard/second_main_dlg.cpp
     wizard/setup_dlg.cpp
-    platform/browser_host.cpp platform/browser_events.cpp platform/browser_document.cpp
+    platform/browser_host.cpp platform/browser_events.cpp platform/browser_document.cpp platform/browser_emulation.cpp
     wizard/vertify_dlg.cpp
 )
 target_include_directories(kelvor_core PUBLIC ${CMAKE_SOURCE_DIR})

@@ -21,9 +21,19 @@ void VerifyPage::Start() {
 
 void VerifyPage::OnDocumentComplete(const std::u16string& completedAddress, const BodyReader& readBody) {
     if (completedAddress == kBlankPageAddress) return;  // the browser's first, empty document
+    // After a failed navigation the documents that complete are the browser's
+    // error page and what was left of the failed page: none is shown.
+    if (navigationFailed) return;
     std::u16string html;
     if (!readBody || !readBody(html)) return;
     Enter(IsBrowserErrorPage(html) ? VerifyState::Error : VerifyState::PageShown);
+}
+
+// Once verified the welcome page has hidden the dialog for good.
+void VerifyPage::OnNavigateError() {
+    if (!polling) return;
+    navigationFailed = true;
+    Enter(VerifyState::Error);
 }
 
 // The poll may find the element before any document has completed, and goes
@@ -41,7 +51,10 @@ void VerifyPage::OnRefresh() {
     Enter(VerifyState::Loading);
 }
 
-void VerifyPage::LoadPage() { browser.Navigate(address); }
+void VerifyPage::LoadPage() {
+    navigationFailed = false;
+    browser.Navigate(address);
+}
 
 // Page shown and Verified leave the error widgets as they were.
 void VerifyPage::Enter(VerifyState next) {

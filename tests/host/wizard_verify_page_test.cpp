@@ -159,3 +159,35 @@ TEST(RefreshLoadsThePageAgainBehindTheLoadingNote) {
     dialog.Complete(kPageAddress, u"<p>ok</p>");
     CHECK(LooksLike(dialog.screen, kPageLooks));
 }
+
+// The browser's own report of a failed navigation shows the error widgets in
+// any display language; its error page, completing next, is not shown.
+TEST(AFailedNavigationShowsTheErrorWidgetsUntilTheNextLoad) {
+    Dialog loading;
+    loading.page.OnNavigateError();
+    CHECK(loading.page.State() == VerifyState::Error && LooksLike(loading.screen, kErrorLooks));
+    loading.Complete(u"res://ieframe.dll/dnserror.htm#http://verify.example/", u"<h1>This page can't be displayed</h1>");
+    loading.Complete(u"http://ads.example/frame.htm", u"<img>");  // a frame of the failed page
+    CHECK(loading.page.State() == VerifyState::Error && LooksLike(loading.screen, kErrorLooks));
+    // The refresh link loads again, and what completes then is shown.
+    loading.page.OnRefresh();
+    CHECK(LooksLike(loading.screen, kLoadingLooks));
+    CHECK(loading.browser.navigations == (std::vector<std::u16string>{kPageAddress, kPageAddress}));
+    loading.Complete(kPageAddress, u"<p>请登录</p>");
+    CHECK(loading.page.State() == VerifyState::PageShown && LooksLike(loading.screen, kPageLooks));
+
+    // A page already shown whose next navigation fails.
+    Dialog shown;
+    shown.Complete(kPageAddress, u"<p>请登录</p>");
+    shown.page.OnNavigateError();
+    CHECK(shown.page.State() == VerifyState::Error && LooksLike(shown.screen, kErrorLooks));
+    // The poll goes on behind it.
+    shown.browser.elementPresent = true;
+    shown.page.OnPoll();
+    CHECK(shown.page.State() == VerifyState::Verified && shown.screen.reports == 1);
+
+    // Once verified, a late failure changes nothing on the hidden dialog.
+    const int before = shown.screen.showCalls;
+    shown.page.OnNavigateError();
+    CHECK(shown.page.State() == VerifyState::Verified && shown.screen.showCalls == before);
+}

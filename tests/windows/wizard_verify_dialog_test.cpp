@@ -2,7 +2,9 @@
 // that records what the dialog posts it: the controls and the loading state
 // after set-up, the drag it hands to its parent, the refresh link, and its
 // browser host: the control created, the event sink connected and let go, the
-// host's tear-down, the message filter's registration.
+// host's tear-down, the message filter's registration. Then what only a real
+// page on Windows would show: the browser engine chosen for this program, a
+// silent browser, and the browser's report of a failed navigation.
 
 #include <windows.h>
 
@@ -12,6 +14,7 @@
 #include "manifest/install_manifest.h"
 #include "platform/app_module.h"
 #include "platform/browser_document.h"
+#include "platform/browser_emulation.h"
 #include "platform/browser_events.h"
 #include "platform/browser_host.h"
 #include "platform/message_loop.h"
@@ -100,11 +103,13 @@ public:
     void OnDocumentComplete(IDispatch* browser, const wchar_t* address) override {
         completed.push_back({browser, address});
     }
+    void OnNavigateError(IDispatch* browser) override { failed.push_back(browser); }
     struct Event {
         IDispatch* browser;
         std::wstring address;
     };
     std::vector<Event> completed;
+    std::vector<IDispatch*> failed;
 };
 
 // Stands in for the browser object an event names; only its identity matters.
@@ -124,7 +129,80 @@ public:
     }
 };
 
+// NavigateError's five arguments as the browser sends them, last to first:
+// the browser object, then by reference the address, the target frame, the
+// status code and the cancel flag.
+struct NavigateErrorArguments {
+    explicit NavigateErrorArguments(IDispatch* browser) {
+        address.vt = VT_BSTR;
+        address.bstrVal = SysAllocString(L"http://verify.example/page");
+        frame.vt = VT_BSTR;
+        frame.bstrVal = SysAllocString(L"");
+        status.vt = VT_I4;
+        status.lVal = static_cast<LONG>(0x800C0005);  // INET_E_RESOURCE_NOT_FOUND
+        VARIANT* byReference[] = {&address, &frame, &status};
+        for (int i = 0; i < 3; ++i) {
+            arguments[3 - i].vt = VT_VARIANT | VT_BYREF;
+            arguments[3 - i].pvarVal = byReference[i];
+        }
+        arguments[4].vt = VT_DISPATCH;
+        arguments[4].pdispVal = browser;
+        arguments[0].vt = VT_BOOL | VT_BYREF;
+        arguments[0].pboolVal = &cancel;
+    }
+    ~NavigateErrorArguments() {
+        SysFreeString(address.bstrVal);
+        SysFreeString(frame.bstrVal);
+    }
+    NavigateErrorArguments(const NavigateErrorArguments&) = delete;
+    NavigateErrorArguments& operator=(const NavigateErrorArguments&) = delete;
+    DISPPARAMS Parameters() { return {arguments, nullptr, 5, 0}; }
+
+    VARIANT address = {};
+    VARIANT frame = {};
+    VARIANT status = {};
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+    VARIANT arguments[5] = {};
+};
+
+constexpr DISPID kNavigateError = 271;
+
+// The value the browser control of this test program reads, in the current user's hive.
+constexpr wchar_t kOwnName[] = L"wizard_verify_dialog_test.exe";
+
+bool ReadDword(HKEY root, const wchar_t* path, const wchar_t* name, DWORD& type, DWORD& value) {
+    DWORD size = sizeof(value);
+    value = 0;
+    return RegGetValueW(root, path, name, RRF_RT_ANY | RRF_NOEXPAND, &type, &value, &size) == ERROR_SUCCESS &&
+           size == sizeof(value);
+}
+
+bool HasValue(HKEY root, const wchar_t* path, const wchar_t* name) {
+    return RegGetValueW(root, path, name, RRF_RT_ANY, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+void DeleteOwnEmulationValue() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kBrowserEmulationKey, kOwnName); }
+
+// Both verification texts set, as in a verification build; the product's back afterwards.
+struct VerificationTexts {
+    VerificationTexts() {
+        installManifest.verifyPageUrl = L"about:blank";
+        installManifest.verifyPageExtra = L"x";
+    }
+    ~VerificationTexts() {
+        installManifest.verifyPageUrl = url;
+        installManifest.verifyPageExtra = extra;
+    }
+    const wchar_t* url = installManifest.verifyPageUrl;
+    const wchar_t* extra = installManifest.verifyPageExtra;
+};
+
 }  // namespace
+
+// The dialog's sink, to stand in for the browser's calls.
+struct VertifyDlgTestAccess {
+    static CBrowserEventSink& Events(VertifyDlg& dialog) { return dialog.events; }
+};
 
 TEST(SetUpCreatesTheNineControlsInOrderAndStartsInTheLoadingState) {
     UiThreadLoop fixture;
@@ -338,4 +416,163 @@ TEST(TheHostKeepsTheControlUntilItsWindowGoesAndTheSinkIsLetGo) {
     CHECK(BrowserHostControlTemp(host) == nullptr);
     CHECK(ForwardMessageTo(host, &key) == 0);
     if (browser) browser->Release();  // the caller's own reference outlives the host
+}
+
+TEST(NavigateErrorIsPassedOnWithItsBrowserObject) {
+    RecordingListener listener;
+    CBrowserEventSink sink(listener);
+    FakeDispatch frame;
+    NavigateErrorArguments arguments(&frame);
+    DISPPARAMS parameters = arguments.Parameters();
+    CHECK(sink.Invoke(kNavigateError, IID_NULL, 0, DISPATCH_METHOD, &parameters, nullptr, nullptr, nullptr) == S_OK);
+    sink.Invoke(kNavigateError, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr);
+    CHECK(listener.failed.size() == 1 && listener.failed[0] == &frame);
+    CHECK(listener.completed.empty());
+    CHECK(arguments.cancel == VARIANT_FALSE);  // the browser goes on to its own error page, hidden
+}
+
+// Windows shows its error page in the system's display language, so only the
+// browser's own report of the failure shows the error widgets everywhere.
+// Wine here loads no page at all; the test calls the dialog's sink as the
+// browser would.
+TEST(TheBrowsersReportOfAFailedPageShowsTheErrorWidgets) {
+    UiThreadLoop fixture;
+    Parent parent;
+    VertifyDlg dialog;
+    dialog.Create(parent.window);
+    dialog.ShowWindow(SW_SHOW);
+    IWebBrowser2* browser = BrowserHostWebBrowser(BrowserHostOf(dialog));
+    CHECK(browser != nullptr);
+    CBrowserEventSink& events = VertifyDlgTestAccess::Events(dialog);
+
+    // A frame of the page that fails leaves the page as it is.
+    FakeDispatch frame;
+    NavigateErrorArguments frameFailed(&frame);
+    DISPPARAMS parameters = frameFailed.Parameters();
+    events.Invoke(kNavigateError, IID_NULL, 0, DISPATCH_METHOD, &parameters, nullptr, nullptr, nullptr);
+    Looks looks = LooksOf(dialog);
+    CHECK(looks.note && !looks.browser && !looks.errors);
+
+    // The top-level page, named by another of its interfaces: the same object.
+    IDispatch* top = nullptr;
+    CHECK(browser && SUCCEEDED(browser->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&top))));
+    NavigateErrorArguments pageFailed(top);
+    parameters = pageFailed.Parameters();
+    events.Invoke(kNavigateError, IID_NULL, 0, DISPATCH_METHOD, &parameters, nullptr, nullptr, nullptr);
+    looks = LooksOf(dialog);
+    CHECK(!looks.note && !looks.browser && looks.errors);
+
+    // The browser's error page then completes, in English: it stays hidden.
+    VARIANT address;
+    address.vt = VT_BSTR;
+    address.bstrVal = SysAllocString(L"res://ieframe.dll/dnserror.htm#http://verify.example/page");
+    VARIANT completed[2] = {address, {}};
+    completed[1].vt = VT_DISPATCH;
+    completed[1].pdispVal = top;
+    DISPPARAMS completion = {completed, nullptr, 2, 0};
+    events.Invoke(259, IID_NULL, 0, DISPATCH_METHOD, &completion, nullptr, nullptr, nullptr);
+    SysFreeString(address.bstrVal);
+    looks = LooksOf(dialog);
+    CHECK(!looks.note && !looks.browser && looks.errors);
+
+    // The refresh link loads again behind the loading note.
+    dialog.PostMessage(WM_LBUTTONUP, 0, 5002);
+    Pump(300);
+    looks = LooksOf(dialog);
+    CHECK(looks.note && !looks.browser && !looks.errors);
+    CHECK(Parent::Received().empty());
+    if (top) top->Release();
+    if (browser) browser->Release();
+}
+
+// On Windows a script error of the page would raise the browser's own box
+// over the installer; a silent browser raises none. Wine's control keeps the
+// setting and answers for it.
+TEST(TheDialogsBrowserIsSilent) {
+    UiThreadLoop fixture;
+    Parent parent;
+    VertifyDlg dialog;
+    dialog.Create(parent.window);
+    IWebBrowser2* browser = BrowserHostWebBrowser(BrowserHostOf(dialog));
+    VARIANT_BOOL silent = VARIANT_FALSE;
+    CHECK(browser && SUCCEEDED(browser->get_Silent(&silent)));
+    CHECK(silent == VARIANT_TRUE);
+    if (browser) browser->Release();
+}
+
+// On Windows the control renders in the old version 7 mode unless the value
+// named after the program asks for another; it reads it when the process
+// creates its first control. Wine's control renders nothing here, so the test
+// reads the value the dialog left.
+TEST(AVerificationRunChoosesTheNewestEngineForThisProgramOnly) {
+    UiThreadLoop fixture;
+    Parent parent;
+    DeleteOwnEmulationValue();
+    {
+        VertifyDlg product;  // no verification texts: no page, nothing written
+        product.Create(parent.window);
+        CHECK(!HasValue(HKEY_CURRENT_USER, kBrowserEmulationKey, kOwnName));
+    }
+    {
+        VerificationTexts verification;
+        VertifyDlg dialog;
+        dialog.Create(parent.window);
+        DWORD type = 0;
+        DWORD mode = 0;
+        CHECK(ReadDword(HKEY_CURRENT_USER, kBrowserEmulationKey, kOwnName, type, mode));
+        CHECK(type == REG_DWORD && mode == 11001);
+    }
+    DeleteOwnEmulationValue();
+}
+
+TEST(TheEmulationValueIsWrittenOnlyWhenItDoesNotAlreadyHoldTheMode) {
+    const wchar_t kKey[] = L"Software\\kelvor-test\\FeatureControl\\FEATURE_BROWSER_EMULATION";
+    const wchar_t kOther[] = L"other.exe";  // another program's value in the same key
+    const DWORD otherMode = 7000;
+    struct Case {
+        int line;
+        const wchar_t* name;
+        DWORD type;  // REG_NONE: no value before; the key itself is missing in the first case
+        DWORD dword;
+        const wchar_t* text;
+        EmulationWrite result;
+    };
+    const Case cases[] = {
+        {__LINE__, L"setup.exe", REG_NONE, 0, nullptr, EmulationWrite::Written},   // the key is made
+        {__LINE__, L"setup.exe", REG_NONE, 0, nullptr, EmulationWrite::Written},   // the key is there
+        {__LINE__, L"setup.exe", REG_DWORD, 7000, nullptr, EmulationWrite::Written},
+        {__LINE__, L"setup.exe", REG_SZ, 0, L"11001", EmulationWrite::Written},  // the mode as text is no mode
+        {__LINE__, L"setup.exe", REG_DWORD, 11001, nullptr, EmulationWrite::AlreadySet},
+        {__LINE__, L"", REG_NONE, 0, nullptr, EmulationWrite::Failed},
+    };
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\kelvor-test");
+    bool first = true;
+    for (const Case& c : cases) {
+        if (!first) {
+            RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, c.name);
+            RegSetKeyValueW(HKEY_CURRENT_USER, kKey, kOther, REG_DWORD, &otherMode, sizeof(otherMode));
+            if (c.type == REG_DWORD) RegSetKeyValueW(HKEY_CURRENT_USER, kKey, c.name, REG_DWORD, &c.dword, sizeof(DWORD));
+            if (c.type == REG_SZ)
+                RegSetKeyValueW(HKEY_CURRENT_USER, kKey, c.name, REG_SZ, c.text,
+                                static_cast<DWORD>((wcslen(c.text) + 1) * sizeof(wchar_t)));
+        }
+        CHECK_AT(c.line, SetBrowserEmulation(HKEY_CURRENT_USER, kKey, c.name, 11001) == c.result);
+        DWORD type = 0;
+        DWORD mode = 0;
+        if (c.result != EmulationWrite::Failed) {
+            CHECK_AT(c.line, ReadDword(HKEY_CURRENT_USER, kKey, c.name, type, mode) && type == REG_DWORD && mode == 11001);
+        } else {
+            CHECK_AT(c.line, !HasValue(HKEY_CURRENT_USER, kKey, c.name));
+        }
+        if (!first)
+            CHECK_AT(c.line, ReadDword(HKEY_CURRENT_USER, kKey, kOther, type, mode) && mode == otherMode);
+        first = false;
+    }
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\kelvor-test");
+
+    // The name is the last part of this program's path, and a buffer too small is refused.
+    wchar_t name[MAX_PATH] = {};
+    CHECK(OwnProgramFileName(name, MAX_PATH));
+    CHECK(_wcsicmp(name, kOwnName) == 0);
+    CHECK(!OwnProgramFileName(name, wcslen(kOwnName)));
 }
