@@ -14,9 +14,11 @@ bool IsBrowserErrorPage(const std::u16string& bodyHtml) {
            bodyHtml.find(kNotFoundPhrase) != std::u16string::npos;
 }
 
+// The loading note goes up before the navigation starts, so that a failure
+// the browser reports while it is still being asked stands.
 void VerifyPage::Start() {
-    LoadPage();
     Enter(VerifyState::Loading);
+    LoadPage();
 }
 
 void VerifyPage::OnDocumentComplete(const std::u16string& completedAddress, const BodyReader& readBody) {
@@ -47,8 +49,8 @@ void VerifyPage::OnPoll() {
 }
 
 void VerifyPage::OnRefresh() {
-    LoadPage();
     Enter(VerifyState::Loading);
+    LoadPage();
 }
 
 void VerifyPage::LoadPage() {

@@ -17,16 +17,20 @@ import time
 import pytest
 
 from conftest import BUILD_DIR
-from test_wizard import (CANCEL_EVENT, START_EVENT, Installer, Run, answer, click_in, peer, screenshot, start_wizard,
-                         wait_dialog, wait_page, wait_until_dialog_left_the_screen)
+from test_command_line_install import assert_payload
+from test_wizard import (CANCEL_EVENT, QUICK_EVENT, START_EVENT, WM_CLOSE, WM_LBUTTONUP, Installer, Run, answer,
+                         click_control, click_in, peer, screenshot, start_wizard, wait_dialog, wait_page,
+                         wait_until_dialog_left_the_screen)
 
 VERIFY_INSTALLER = BUILD_DIR / "tests" / "e2e" / "verify-page" / "installer.exe"
+VERIFY_PEER = BUILD_DIR / "tests" / "e2e" / "verify_peer.exe"
 PAGE_FILE = "C:\\kelvor-verify\\page.html"
 
 # The dialog's window name is the window title; its grey and its controls' rectangles.
 DIALOG = "kelvor_dlgj"
 GREY = (237, 237, 237)
 CLOSE_BUTTON = (420, 8, 450, 27)
+CLOSE_BUTTON_ID = 2002
 LOADING_NOTE = (150, 143, 290, 163)
 TITLE = (33, 10, 140, 25)
 ICON = (8, 8, 28, 28)
@@ -192,3 +196,27 @@ def test_dragging_the_grey_surface_moves_the_whole_welcome_window(wizard, verify
     answer(wine, 2)
     assert installer.exit_code() == 0
 
+
+
+def test_a_close_request_to_the_dialog_during_an_express_install_leaves_the_install_to_finish(wizard, folder,
+                                                                                             install_location):
+    # The product's dialog stays hidden inside the welcome page, but any
+    # program can post it WM_CLOSE or its close button's click notification.
+    wine = wizard
+    install_location(folder)
+    installer, page, controls = start_wizard(wine)
+    click_control(wine, page, controls, "PngButton")
+    time.sleep(1)
+    for message, wparam, lparam in ((WM_CLOSE, 0, 0), (WM_LBUTTONUP, 0, CLOSE_BUTTON_ID)):
+        result = wine.run(VERIFY_PEER, "post", DIALOG, str(message), str(wparam), str(lparam))
+        assert result.stdout.decode().split() == ["posted"], result
+    # No quit question comes up; if one did, confirming it would end the run halfway.
+    code, lines = peer(wine, "dialog", "3000")
+    if code == 0 and lines[0].split()[1] == "quit":
+        _, _, _, buttons = wait_dialog(wine)
+        click_in(wine, buttons[2])
+        pytest.fail("the quit question came up during the install")
+    assert installer.exit_code(timeout=180) == 0
+    assert_payload(wine.unix_path(folder))
+    events = [line.split(" ", 1)[1] for line in wine.reporter_lines()]
+    assert events == [START_EVENT, QUICK_EVENT]

@@ -1,3 +1,4 @@
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,7 +12,10 @@ const std::u16string kPageAddress = u"http://verify.example/check?id=1";
 
 // A browser that records navigations and answers the element look-up as told.
 struct FakeBrowser : VerifyBrowser {
-    void Navigate(const std::u16string& address) override { navigations.push_back(address); }
+    void Navigate(const std::u16string& address) override {
+        navigations.push_back(address);
+        if (whileNavigating) whileNavigating();
+    }
     bool HasElement(const char16_t* id) override {
         lookups.push_back(id);
         return elementPresent;
@@ -19,6 +23,7 @@ struct FakeBrowser : VerifyBrowser {
     std::vector<std::u16string> navigations;
     std::vector<std::u16string> lookups;
     bool elementPresent = false;
+    std::function<void()> whileNavigating;  // what the browser reports before Navigate returns
 };
 
 // A screen that keeps what is visible and counts what it was told.
@@ -190,4 +195,12 @@ TEST(AFailedNavigationShowsTheErrorWidgetsUntilTheNextLoad) {
     const int before = shown.screen.showCalls;
     shown.page.OnNavigateError();
     CHECK(shown.page.State() == VerifyState::Verified && shown.screen.showCalls == before);
+}
+
+// A browser may report the failure before the navigation call returns.
+TEST(AFailureReportedWhileTheNavigationIsAskedForStands) {
+    Dialog dialog;
+    dialog.browser.whileNavigating = [&] { dialog.page.OnNavigateError(); };
+    dialog.page.OnRefresh();
+    CHECK(dialog.page.State() == VerifyState::Error && LooksLike(dialog.screen, kErrorLooks));
 }

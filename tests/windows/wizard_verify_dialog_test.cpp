@@ -76,6 +76,26 @@ Looks LooksOf(HWND dialog) {
             children[0].visible && children[3].visible && children[4].visible && children[7].visible};
 }
 
+bool ShowsLoading(HWND dialog) {
+    const Looks looks = LooksOf(dialog);
+    return looks.note && !looks.browser && !looks.errors;
+}
+
+bool ShowsErrors(HWND dialog) {
+    const Looks looks = LooksOf(dialog);
+    return !looks.note && !looks.browser && looks.errors;
+}
+
+// Wine's control has no HTML engine here (its mshtml is turned off): it
+// reports every navigation, "about:blank" and the product's empty address
+// included, as failed (NavigateError), from its message queue, as Windows
+// does for an address it cannot reach. Pumps until the dialog shows its error
+// widgets for that; false when it never does.
+bool PumpUntilErrorsShow(HWND dialog) {
+    for (int i = 0; i < 50 && !ShowsErrors(dialog); ++i) Pump(100);
+    return ShowsErrors(dialog);
+}
+
 // Answers the quit question with "continue" (button 1) from inside its modal
 // loop: a thread timer looks for it among this thread's visible 300 x 150 windows.
 struct QuitAnswer {
@@ -241,10 +261,12 @@ TEST(SetUpCreatesTheNineControlsInOrderAndStartsInTheLoadingState) {
     CHECK((GetWindowLongPtrW(host, GWL_STYLE) & ~WS_VISIBLE) == WS_CHILD);
     CHECK(BrowserHostControlTemp(host) != nullptr);  // the system web browser
 
-    // The poll goes on; a page that never completes leaves the loading note.
-    Pump(2500);
-    const Looks looks = LooksOf(dialog);
-    CHECK(looks.note && !looks.browser && !looks.errors);
+    // The control's own report of the failed navigation reaches the dialog
+    // through the connected sink and names the top-level browser: the error
+    // widgets, whatever language the browser's error page would be in.
+    CHECK(PumpUntilErrorsShow(dialog));
+    Pump(1500);  // the poll goes on behind them and finds nothing
+    CHECK(ShowsErrors(dialog));
     CHECK(Parent::Received().empty());
 }
 
@@ -262,13 +284,20 @@ TEST(APressOnTheGreyDragsTheParentAndTheRefreshLinkLoadsAgain) {
         CHECK(drag.message == WM_NCLBUTTONDOWN && drag.wParam == HTCAPTION && drag.lParam == MAKELPARAM(300, 250));
     }
 
-    // The refresh link's click notification, and releases that are no notifications.
-    dialog.PostMessage(WM_LBUTTONUP, 0, 5002);
+    // The refresh link's click notification, and releases that are no
+    // notifications. A sink of the test's own, connected once the set-up's
+    // navigation has failed, counts the navigations that fail after it.
+    CHECK(PumpUntilErrorsShow(dialog));
+    RecordingListener failures;
+    CBrowserEventSink sink(failures);
+    CHECK(sink.Connect(BrowserHostControlTemp(BrowserHostOf(dialog))));
     dialog.PostMessage(WM_LBUTTONUP, 1, 2002);
     dialog.PostMessage(WM_LBUTTONUP, 0, 1000);
+    dialog.SendMessage(WM_LBUTTONUP, 0, 5002);
+    CHECK(ShowsLoading(dialog));  // until the browser reports on the new navigation
+    CHECK(PumpUntilErrorsShow(dialog));
     Pump(300);
-    const Looks looks = LooksOf(dialog);
-    CHECK(looks.note && !looks.browser && !looks.errors);
+    CHECK(failures.failed.size() == 1);  // the page was loaded once more
     CHECK(Parent::Received().size() == 1);
     CHECK(dialog.IsWindowVisible());
 }
@@ -304,6 +333,7 @@ TEST(TheQuitQuestionAnsweredWithContinueChangesNothing) {
     VertifyDlg dialog;
     dialog.Create(parent.window);
     dialog.ShowWindow(SW_SHOW);
+    CHECK(PumpUntilErrorsShow(dialog));
     const UINT_PTR timer = SetTimer(nullptr, 0, 300, QuitAnswer::OnTimer);
     QuitAnswer::Seen() = 0;
     dialog.PostMessage(WM_LBUTTONUP, 0, 2002);  // the close button's click notification
@@ -315,8 +345,7 @@ TEST(TheQuitQuestionAnsweredWithContinueChangesNothing) {
     CHECK(QuitAnswer::Seen() == 2);
     CHECK(dialog.IsWindow() && dialog.IsWindowVisible());
     CHECK(Parent::Received().empty());  // no MSG_VERIFY_QUIT
-    const Looks looks = LooksOf(dialog);
-    CHECK(looks.note && !looks.browser && !looks.errors);
+    CHECK(ShowsErrors(dialog));
 }
 
 TEST(TheMessageFilterGoesWithTheDialog) {
@@ -432,26 +461,28 @@ TEST(NavigateErrorIsPassedOnWithItsBrowserObject) {
 }
 
 // Windows shows its error page in the system's display language, so only the
-// browser's own report of the failure shows the error widgets everywhere.
-// Wine here loads no page at all; the test calls the dialog's sink as the
-// browser would.
-TEST(TheBrowsersReportOfAFailedPageShowsTheErrorWidgets) {
+// browser's own report of the failure shows the error widgets everywhere. The
+// test calls the dialog's sink as the browser would, right after a refresh
+// and before Wine's own report on that navigation comes from the queue.
+TEST(TheBrowsersReportOfAFailedTopLevelPageShowsTheErrorWidgets) {
     UiThreadLoop fixture;
     Parent parent;
     VertifyDlg dialog;
     dialog.Create(parent.window);
     dialog.ShowWindow(SW_SHOW);
+    CHECK(PumpUntilErrorsShow(dialog));
     IWebBrowser2* browser = BrowserHostWebBrowser(BrowserHostOf(dialog));
     CHECK(browser != nullptr);
     CBrowserEventSink& events = VertifyDlgTestAccess::Events(dialog);
+    dialog.SendMessage(WM_LBUTTONUP, 0, 5002);  // the refresh link
+    CHECK(ShowsLoading(dialog));
 
     // A frame of the page that fails leaves the page as it is.
     FakeDispatch frame;
     NavigateErrorArguments frameFailed(&frame);
     DISPPARAMS parameters = frameFailed.Parameters();
     events.Invoke(kNavigateError, IID_NULL, 0, DISPATCH_METHOD, &parameters, nullptr, nullptr, nullptr);
-    Looks looks = LooksOf(dialog);
-    CHECK(looks.note && !looks.browser && !looks.errors);
+    CHECK(ShowsLoading(dialog));
 
     // The top-level page, named by another of its interfaces: the same object.
     IDispatch* top = nullptr;
@@ -459,8 +490,7 @@ TEST(TheBrowsersReportOfAFailedPageShowsTheErrorWidgets) {
     NavigateErrorArguments pageFailed(top);
     parameters = pageFailed.Parameters();
     events.Invoke(kNavigateError, IID_NULL, 0, DISPATCH_METHOD, &parameters, nullptr, nullptr, nullptr);
-    looks = LooksOf(dialog);
-    CHECK(!looks.note && !looks.browser && looks.errors);
+    CHECK(ShowsErrors(dialog));
 
     // The browser's error page then completes, in English: it stays hidden.
     VARIANT address;
@@ -472,14 +502,10 @@ TEST(TheBrowsersReportOfAFailedPageShowsTheErrorWidgets) {
     DISPPARAMS completion = {completed, nullptr, 2, 0};
     events.Invoke(259, IID_NULL, 0, DISPATCH_METHOD, &completion, nullptr, nullptr, nullptr);
     SysFreeString(address.bstrVal);
-    looks = LooksOf(dialog);
-    CHECK(!looks.note && !looks.browser && looks.errors);
+    CHECK(ShowsErrors(dialog));
 
-    // The refresh link loads again behind the loading note.
-    dialog.PostMessage(WM_LBUTTONUP, 0, 5002);
     Pump(300);
-    looks = LooksOf(dialog);
-    CHECK(looks.note && !looks.browser && !looks.errors);
+    CHECK(ShowsErrors(dialog));
     CHECK(Parent::Received().empty());
     if (top) top->Release();
     if (browser) browser->Release();
