@@ -44,8 +44,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int showCo
     RestrictDllSearchToSystemFolder();
     // A folder on an empty removable drive is only a folder that cannot be
     // used: the existence tests and writes fail quietly instead of the system
-    // asking for a disk in a box of its own.
-    SetErrorMode(SEM_FAILCRITICALERRORS);
+    // asking for a disk in a box of its own. Set for this thread alone (each
+    // other thread that looks at folders sets it for itself): a process-wide
+    // mode would be inherited by every program the installer starts, the
+    // client included.
+    SetThreadErrorMode(SEM_FAILCRITICALERRORS, nullptr);
     // The payload is checked while the process starts and the pages come up;
     // the install worker waits for the verdict before it changes anything.
     StartPayloadCheck();

@@ -78,6 +78,8 @@ add_library(kelvor_core STATIC
     platform/code_page.cpp
     platform/dll_search.cpp
     platform/file_identity.cpp
+    platform/full_path_library.cpp
+    platform/child_process.cpp
     platform/held_program.cpp
     platform/registry.cpp
     platform/held_folder.cpp
