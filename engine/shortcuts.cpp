@@ -91,7 +91,8 @@ void CreateStartMenuGroup() {
 void CreateDesktopIcons(const TaskbarPinCalls& pins) {
     const std::wstring client = ClientPath();
     const std::wstring name = ShortcutFileName();
-    // Windows 10 and later have no pin verbs: the taskbar folder is not touched there.
+    // Windows 10 and later have no pin verbs: there the taskbar's folder is not
+    // even held, so nothing below is unpinned, pinned or written into it.
     const bool pinning = HasTaskbarPinVerbs(pins.windowsVersion());
     HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     UserShortcutFolders places;
