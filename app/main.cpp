@@ -17,10 +17,11 @@ namespace {
 
 constexpr int kEntryPointExitCode = 2;
 
-// The common controls library is loaded at run time, after the search path is restricted.
+// The common controls library is loaded at run time, after the search path is
+// restricted: version 6 from the assembly the manifest names, never by search.
 void InitCommonControlClasses() {
     using InitCommonControlsExFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-    HMODULE controls = LoadLibraryW(L"comctl32.dll");
+    HMODULE controls = LoadSystemLibrary(L"comctl32.dll");
     auto init = controls ? reinterpret_cast<InitCommonControlsExFn>(
                                reinterpret_cast<void*>(GetProcAddress(controls, "InitCommonControlsEx")))
                          : nullptr;

@@ -96,6 +96,7 @@ add_library(kelvor_core STATIC
     engine/running_client.cpp
     engine/shortcut_places.cpp
     engine/shortcuts.cpp
+    engine/taskbar_pins.cpp
     engine/system_folders.cpp
     engine/stale_files.cpp
     engine/uninstall_data_file.cpp

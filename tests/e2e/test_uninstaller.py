@@ -12,7 +12,7 @@ from conftest import BUILD_DIR, PROBE, payload_table
 from test_child_programs import pending_deletions
 from test_wizard import click_control, start_wizard
 from test_install_records import (DESKTOP_LINK, ENTRY, GROUP, PINNED_LINK, QUICK_LINK, probe, reg_value,
-                                  uninstall_data)
+                                  shell_verbs, uninstall_data, verbs)
 
 TAG = "89226557_2014/3.8450.21830"
 RUN_KEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Run\\"
@@ -104,6 +104,20 @@ def test_quiet_uninstall_removes_what_the_install_left_and_keeps_the_users_file(
     assert copy_folder in pending[copies[-1] + 1:], pending
     before = {line.strip() for line in pending_before}
     assert {line for line in pending if line and line not in before} == {pending[copies[-1]], copy_folder}
+
+
+@pytest.mark.parametrize("version, unpinned", [("win7", True), ("win10", False)])
+def test_the_uninstaller_unpins_only_where_windows_has_the_pin_verbs(wine, installed, shell_verbs, version, unpinned):
+    # What an install on Windows 7 leaves: the Quick Launch shortcut and its pinned copy.
+    if not wine.unix_path(PINNED_LINK).exists():
+        shutil.copy(wine.unix_path(QUICK_LINK), wine.unix_path(PINNED_LINK))
+    wine.reg("add", "HKCU\\Software\\Wine", "/v", "Version", "/d", version, "/f")
+    assert run_uninstaller(wine, installed, "-s") == 0
+    expected = sorted([f"verb taskbarunpin {QUICK_LINK}", f"verb taskbarunpin {PINNED_LINK}"]) if unpinned else []
+    assert verbs(wine, len(expected)) == expected
+    # Windows 10 has no verbs, but the files go there too.
+    for path in (QUICK_LINK, PINNED_LINK):
+        assert not wine.unix_path(path).exists(), path
 
 
 def test_a_run_value_of_another_folder_and_other_products_of_the_maker_stay(wine, installed):

@@ -145,15 +145,15 @@ TEST(SalesIdEncoderThatIsNotTheWrittenFileIsNotLoaded) {
             CHECK_AT(c.line, MoveFileW(library.c_str(), (folder / L"js.old").c_str()) &&
                                  CopyFileW(sampleEncoder.c_str(), library.c_str(), FALSE));
         }
-        DeleteFileW(kInstallLogPath);
+        DeleteFileW(InstallLogPath());
 
         CHECK_AT(c.line, !WriteSubSalesId(folder.Path().c_str()));
         CHECK_AT(c.line, GetModuleHandleW(library.c_str()) == nullptr);
         CHECK_AT(c.line, ReadBytes(folder / L"config\\subSalesID.txt") == "kept");
-        const std::string line = ReadBytes(kInstallLogPath);
+        const std::string line = ReadBytes(InstallLogPath());
         CHECK_AT(c.line, line.find("not the written file ") == 0 && line.find("\\js.dll   5\r\n") != std::string::npos);
     }
-    DeleteFileW(kInstallLogPath);
+    DeleteFileW(InstallLogPath());
     ForgetWrittenPayload();
 }
 
@@ -200,6 +200,6 @@ TEST(SalesIdEncoderLoadsWithTheOlderSearchFlagWhereTheNewerAreRefused) {
         CHECK_AT(c.line, ReadBytes(folder / L"config\\subSalesID.txt") == c.content);
         if (HMODULE loaded = GetModuleHandleW(library.c_str())) FreeLibrary(loaded);
     }
-    DeleteFileW(kInstallLogPath);
+    DeleteFileW(InstallLogPath());
     ForgetWrittenPayload();
 }
