@@ -215,6 +215,11 @@ std::atomic<bool> installRan{false};
 }  // namespace
 
 DWORD WINAPI InstallWorkerThread(void* workerParam) {
+    // A folder on an empty removable drive is only a folder that cannot be
+    // used: the tests and writes fail quietly instead of the system asking for
+    // a disk in a box of its own. Set for this thread alone, so that no
+    // program the install starts inherits it.
+    SetThreadErrorMode(SEM_FAILCRITICALERRORS, nullptr);
     installRan = RunInstall(static_cast<int32_t>(reinterpret_cast<intptr_t>(workerParam)));
     return 0;
 }

@@ -78,6 +78,8 @@ add_library(kelvor_core STATIC
     platform/code_page.cpp
     platform/dll_search.cpp
     platform/file_identity.cpp
+    platform/full_path_library.cpp
+    platform/child_process.cpp
     platform/held_program.cpp
     platform/registry.cpp
     platform/held_folder.cpp
@@ -94,6 +96,7 @@ add_library(kelvor_core STATIC
     engine/running_client.cpp
     engine/shortcut_places.cpp
     engine/shortcuts.cpp
+    engine/taskbar_pins.cpp
     engine/system_folders.cpp
     engine/stale_files.cpp
     engine/uninstall_data_file.cpp

@@ -23,6 +23,13 @@ def pending_deletions(wine):
     return out.replace("\\0", "\n").splitlines()
 
 
+# A reporter that still runs when the installer stops waiting for it: its copy
+# cannot be deleted then, so it stays (until the next restart) for the tests
+# that look at it. It hangs from its start, and the installer waits for one
+# second from the same moment, so any hang well above a second will do.
+STILL_RUNNING = {"KELVOR_SAMPLE_HANG_MS": "5000"}
+
+
 def temporary_file(wine, name):
     """The reporter copy of that name, alone in a folder of its own right below
     the Windows folder's Temp (never below the user's temporary folder, which
@@ -33,9 +40,13 @@ def temporary_file(wine, name):
     return found[0]
 
 
+def reporter_folders_now(wine):
+    return sorted(p.name for p in (wine.drive_c / "windows" / "temp").glob("kelvor-*"))
+
+
 def test_start_event_is_reported_first_from_a_temporary_copy(any_locale_wine, fresh_folder):
     wine = any_locale_wine
-    assert wine.install("/s", "x", fresh_folder) == 2
+    assert wine.install("/s", "x", fresh_folder, **STILL_RUNNING) == 2
     lines = wine.sample_lines()
     copy, argument = lines[0].split(" ", 1)
     assert REPORTER_COPY.match(copy) and copy.startswith("Ver") and argument == START_EVENT
@@ -47,14 +58,27 @@ def test_start_event_is_reported_first_from_a_temporary_copy(any_locale_wine, fr
     assert any(line.strip().endswith("\\" + copy) for line in pending_deletions(wine)), "not deleted at restart"
 
 
+def test_an_install_leaves_no_reporter_copy_and_nothing_for_the_next_restart(wine, fresh_folder):
+    # Other installers and management tools read any entry of the restart list
+    # as "restart pending" and refuse to run: a reporter that has ended is
+    # deleted at once, its folder with it.
+    pending_before = pending_deletions(wine)
+    folders_before = reporter_folders_now(wine)
+    assert wine.install("/s", "x", fresh_folder) == 2
+    assert [line.split(" ", 1)[1] for line in wine.reporter_lines()] == [START_EVENT]
+    assert pending_deletions(wine) == pending_before
+    assert reporter_folders_now(wine) == folders_before
+
+
 def reporter_folders(wine, runs):
     """The folders the reporter ran from in that many refused-folder runs (each
-    reports the start event only), after checking that each copy lies alone in
-    a folder of its own, deleted at the restart after the copy."""
+    reports the start event only, with a reporter that still runs when the
+    installer stops waiting), after checking that each copy lies alone in a
+    folder of its own, deleted at the restart after the copy."""
     folders = []
     for _ in range(runs):
         wine.clear_sample_log()
-        assert wine.install("/s", "x", "") == 2
+        assert wine.install("/s", "x", "", **STILL_RUNNING) == 2
         copy = wine.reporter_lines()[0].split(" ", 1)[0]
         folders.append(temporary_file(wine, copy).parent)
         pending = [line.strip() for line in pending_deletions(wine)]
@@ -88,7 +112,8 @@ def test_the_reporters_folder_lets_only_administrators_write(wine):
 def test_the_reporter_never_runs_from_the_users_temporary_folder(wine, fresh_folder, letter):
     temp = wine.unix_path(fresh_folder) / ("临时" + letter)
     temp.mkdir(parents=True)
-    result = wine.run(PROBE, "run-with-temp", Wine.windows_path(temp), Wine.windows_path(INSTALLER), "/s", "x", "")
+    result = wine.run(PROBE, "run-with-temp", Wine.windows_path(temp), Wine.windows_path(INSTALLER), "/s", "x", "",
+                      **STILL_RUNNING)
     assert result.stdout.decode().split()[-1] == "2"
     lines = wine.reporter_lines()
     assert [line.split(" ", 1)[1] for line in lines] == [START_EVENT]
