@@ -20,7 +20,12 @@ def pending_deletions(wine):
     """The files Windows deletes at its next restart. Wine applies them when its
     server starts, so this is read while the test session's server runs."""
     out = wine.reg("query", SESSION_MANAGER, "/v", "PendingFileRenameOperations").stdout.decode(errors="replace")
-    return out.replace("\\0", "\n").splitlines()
+    # "    PendingFileRenameOperations    REG_MULTI_SZ    a\0\0b\0…": the entries
+    # alone, in order, each deletion's empty target kept as an empty line.
+    for line in out.splitlines():
+        if "REG_MULTI_SZ" in line:
+            return line.split("REG_MULTI_SZ", 1)[1].strip().split("\\0")
+    return []
 
 
 # A reporter that still runs when the installer stops waiting for it: its copy
