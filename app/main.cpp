@@ -17,10 +17,11 @@ namespace {
 
 constexpr int kEntryPointExitCode = 2;
 
-// The common controls library is loaded at run time, after the search path is restricted.
+// The common controls library is loaded at run time, after the search path is
+// restricted: version 6 from the assembly the manifest names, never by search.
 void InitCommonControlClasses() {
     using InitCommonControlsExFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-    HMODULE controls = LoadLibraryW(L"comctl32.dll");
+    HMODULE controls = LoadSystemLibrary(L"comctl32.dll");
     auto init = controls ? reinterpret_cast<InitCommonControlsExFn>(
                                reinterpret_cast<void*>(GetProcAddress(controls, "InitCommonControlsEx")))
                          : nullptr;
@@ -44,8 +45,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int showCo
     RestrictDllSearchToSystemFolder();
     // A folder on an empty removable drive is only a folder that cannot be
     // used: the existence tests and writes fail quietly instead of the system
-    // asking for a disk in a box of its own.
-    SetErrorMode(SEM_FAILCRITICALERRORS);
+    // asking for a disk in a box of its own. Set for this thread alone (each
+    // other thread that looks at folders sets it for itself): a process-wide
+    // mode would be inherited by every program the installer starts, the
+    // client included.
+    SetThreadErrorMode(SEM_FAILCRITICALERRORS, nullptr);
     // The payload is checked while the process starts and the pages come up;
     // the install worker waits for the verdict before it changes anything.
     StartPayloadCheck();

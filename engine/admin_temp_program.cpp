@@ -152,11 +152,28 @@ HANDLE TradeForReadOnlyHold(HANDLE folder, const std::wstring& name, HANDLE writ
     return held;
 }
 
+bool AlreadyGone(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+// Deletes the file and its folder now. What cannot go now (the file of a
+// program that still runs, a folder that is some process's current folder)
+// is deleted at the next restart of Windows, the file first so that the
+// folder is empty by its turn. By path: only administrators can change
+// anything in the folder.
+void RemoveNowOrAtRestart(const std::wstring& file, const std::wstring& folder) {
+    if (!file.empty() && !DeleteFileW(file.c_str()) && !AlreadyGone(GetLastError())) {
+        MoveFileExW(file.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    }
+    if (!folder.empty() && !RemoveDirectoryW(folder.c_str()) && !AlreadyGone(GetLastError())) {
+        MoveFileExW(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    }
+}
+
 }  // namespace
 
 AdminTempProgram::~AdminTempProgram() {
     Close(fileHandle);
     Close(folderHandle);
+    RemoveNowOrAtRestart(file, folder);
 }
 
 bool AdminTempProgram::Write(const wchar_t* prefix, const void* bytes, DWORD size) {
@@ -195,10 +212,8 @@ bool AdminTempProgram::WriteHeld(const wchar_t* prefix, const void* bytes, DWORD
         RemoveEmptyFolder(folderHandle, folder);
         return false;
     }
-    path = folder + L"\\" + name;
-    // In this order, so that the folder is empty by its turn.
-    MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-    MoveFileExW(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    file = folder + L"\\" + name;
+    path = file;
 
     if (!WriteAll(writer, bytes, size)) {
         CloseHandle(writer);

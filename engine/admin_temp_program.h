@@ -11,9 +11,12 @@
 // path, and folder and file stay open against writes, renames and deletion
 // for as long as this object lives: keep it until the program has started,
 // and start it with StartHeldProgram (platform/held_program.h) and Held(), so
-// that it runs only when its image is this very file. Both are deleted at the
-// next restart of Windows, the file first, so that the folder is empty by its
-// turn.
+// that it runs only when its image is this very file. When the object ends,
+// both are deleted: let it end once the program has ended (after the wait
+// described for it). Only what cannot be deleted then, the file of a program
+// that still runs, is deleted at the next restart of Windows, with its
+// folder: every entry of that list reads as "restart pending" to other
+// installers and to management tools.
 
 #include <windows.h>
 
@@ -24,7 +27,7 @@ public:
     AdminTempProgram() = default;
     AdminTempProgram(const AdminTempProgram&) = delete;
     AdminTempProgram& operator=(const AdminTempProgram&) = delete;
-    ~AdminTempProgram();  // lets go of folder and file; they stay until the restart
+    ~AdminTempProgram();  // lets go of folder and file and deletes them, or else schedules that for the restart
 
     // Writes size bytes into a fresh file named as GetTempFileName names them
     // (the first three characters of prefix, hexadecimal digits, ".tmp") in a
@@ -43,5 +46,6 @@ private:
     HANDLE folderHandle = INVALID_HANDLE_VALUE;
     HANDLE fileHandle = INVALID_HANDLE_VALUE;
     std::wstring folder;
-    std::wstring path;
+    std::wstring file;  // the file made, whether or not it may be started
+    std::wstring path;  // the file, once it is whole and held
 };

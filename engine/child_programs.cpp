@@ -15,7 +15,9 @@
 #include "engine/sales_id.h"
 #include "engine/written_payload.h"
 #include "manifest/install_manifest.h"
+#include "platform/child_process.h"
 #include "platform/code_page.h"
+#include "platform/full_path_library.h"
 #include "platform/held_program.h"
 
 namespace {
@@ -49,10 +51,7 @@ void WaitAndRelease(PROCESS_INFORMATION& process, DWORD waitMs) {
 void RunCommand(wchar_t* commandLine, DWORD waitMs) {
     STARTUPINFOW startup = ShownNormally();
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, commandLine, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
-                        &startup, &process)) {
-        return;
-    }
+    if (!StartChildProcess(nullptr, commandLine, false, CREATE_NEW_CONSOLE, nullptr, startup, process)) return;
     WaitAndRelease(process, waitMs);
 }
 
@@ -220,15 +219,15 @@ bool WriteSubSalesId(const wchar_t* installFolder) {
 
     // By its full path only: a "js.dll" found anywhere else must never load.
     // The DLLs it imports come from its own folder and the system folder, never
-    // from the current folder or PATH. And only the file this install wrote,
+    // from the current folder or PATH (full_path_library.h tells how older
+    // systems without the search flags do). And only the file this install wrote,
     // held unchanged until it is loaded: a "js.dll" planted in the folder and
     // kept open so that the install could not replace it stays unloaded.
     const std::wstring library = folder + L"\\js.dll";
     if (library.size() >= MAX_PATH) return false;
     HANDLE held = HoldWrittenPayload("js.dll", library.c_str());
     if (held == INVALID_HANDLE_VALUE) return false;  // the install log names it
-    HMODULE encoder =
-        LoadLibraryExW(library.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    HMODULE encoder = LoadLibraryByFullPath(library.c_str());
     CloseHandle(held);
     if (!encoder) return false;
     auto encode = reinterpret_cast<EncodeFn>(reinterpret_cast<void*>(GetProcAddress(encoder, "kelvor_encode")));
@@ -257,10 +256,12 @@ void LaunchClient(const wchar_t* clientFileName) {
     if (!WideToNarrowExact(clientFileName, entry, kPathSize)) return;
     HANDLE held = HoldWrittenPayload(entry, client.c_str());
     if (held == INVALID_HANDLE_VALUE) return;  // the install log names it
+    // The client is given no arguments: its command line is its quoted path alone.
+    std::wstring commandLine = L"\"" + client + L"\"";
     STARTUPINFOW startup = ShownNormally();
     PROCESS_INFORMATION process = {};
-    const bool started =
-        StartHeldProgram(held, client.c_str(), nullptr, false, CREATE_NEW_CONSOLE, nullptr, startup, process);
+    const bool started = StartHeldProgram(held, client.c_str(), &commandLine[0], false, CREATE_NEW_CONSOLE, nullptr,
+                                          startup, process);
     CloseHandle(held);
     if (!started) return;  // a client that does not start is not reported
     CloseHandle(process.hThread);

@@ -1,18 +1,28 @@
 #include "install_log.h"
 
-#include <windows.h>
-
 #include <cstring>
-#include <string>
 
 #include "platform/code_page.h"
 
-const wchar_t kInstallLogPath[] = L"C:\\Windows\\install.log";
+std::wstring InstallLogPathIn(UINT(WINAPI* windowsFolder)(LPWSTR, UINT)) {
+    wchar_t folder[MAX_PATH];
+    const UINT length = windowsFolder(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return std::wstring();
+    return std::wstring(folder, length) + L"\\install.log";
+}
+
+const wchar_t* InstallLogPath() {
+    // The shared folder also for a program started in a user's terminal
+    // session, where a program not marked as aware of those gets a private one.
+    static const std::wstring path = InstallLogPathIn(GetSystemWindowsDirectoryW);
+    return path.c_str();
+}
 
 void AppendLogText(const char* text) {
+    if (!*InstallLogPath()) return;
     // Opened with no sharing restriction and closed at once, so that a later
     // crash loses nothing already written and other writers are not locked out.
-    HANDLE log = CreateFileW(kInstallLogPath, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    HANDLE log = CreateFileW(InstallLogPath(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (log == INVALID_HANDLE_VALUE) return;
     DWORD written = 0;

@@ -221,6 +221,11 @@ struct WorkerInputs {
 } workerInputs;
 
 DWORD WINAPI InstallWorkerThread(void*) {
+    // A folder on an empty removable drive is only a folder that cannot be
+    // used: the tests and writes fail quietly instead of the system asking for
+    // a disk in a box of its own. Set for this thread alone, so that no
+    // program the install starts inherits it.
+    SetThreadErrorMode(SEM_FAILCRITICALERRORS, nullptr);
     RunInstall(workerInputs.workerParam, workerInputs.askShortcuts);
     return 0;
 }

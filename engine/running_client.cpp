@@ -59,14 +59,21 @@ HWND FindClientSecondWindow() {
     return main ? FindChildWindowByProperty(main, kClientSecondWindowMark) : nullptr;
 }
 
-DWORD FindProcessIdByName(const wchar_t* exeName) {
+DWORD FindProcessIdByName(const wchar_t* exeName, SessionLookup sessionOf) {
+    DWORD ownSession = 0;
+    if (!sessionOf(GetCurrentProcessId(), &ownSession)) return 0;
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) return 0;
     PROCESSENTRY32W entry = {};
     entry.dwSize = sizeof(entry);
     DWORD found = 0;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more && !found; more = Process32NextW(snapshot, &entry))
-        if (lstrcmpW(entry.szExeFile, exeName) == 0) found = entry.th32ProcessID;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !found; more = Process32NextW(snapshot, &entry)) {
+        DWORD session = 0;
+        if (CompareStringOrdinal(entry.szExeFile, -1, exeName, -1, TRUE) == CSTR_EQUAL &&
+            sessionOf(entry.th32ProcessID, &session) && session == ownSession) {
+            found = entry.th32ProcessID;  // a process whose session cannot be told is not taken
+        }
+    }
     CloseHandle(snapshot);
     return found;
 }

@@ -9,7 +9,7 @@
 
 extern const wchar_t kClientMainWindowMark[];    // on the client's main top-level window
 extern const wchar_t kClientSecondWindowMark[];  // on a descendant of that window
-extern const wchar_t kClientProgramName[];       // "kelvor.exe", compared case-sensitively
+extern const wchar_t kClientProgramName[];       // "kelvor.exe", compared without regard to case
 
 // The question put to the user, a yes/no message of the wizard.
 extern const wchar_t kClientRunningQuestion[];
@@ -23,9 +23,14 @@ HWND FindChildWindowByProperty(HWND parent, const wchar_t* propertyName);
 // The client's marked second window, searched for below its marked main window.
 HWND FindClientSecondWindow();
 
-// Id of the first process in a process snapshot whose file name equals exeName
-// exactly (case-sensitive); 0 when none.
-DWORD FindProcessIdByName(const wchar_t* exeName);
+// How a process's session is found: ProcessIdToSessionId's form.
+using SessionLookup = BOOL(WINAPI*)(DWORD processId, DWORD* sessionId);
+
+// Id of the first process in a process snapshot whose file name equals
+// exeName without regard to case (as the file system compares names) and that
+// runs in this program's session: a client of another user signed in on the
+// same machine is not this user's to end. 0 when none.
+DWORD FindProcessIdByName(const wchar_t* exeName, SessionLookup sessionOf = ProcessIdToSessionId);
 
 // How the client is shut down once the user agreed: the welcome page posts it
 // the close request, the custom-install page terminates its process.

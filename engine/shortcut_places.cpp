@@ -40,7 +40,7 @@ void LogRefusedPlace(const std::wstring& path, DWORD error) {
 
 }  // namespace
 
-void HoldUserShortcutFolders(UserShortcutFolders& folders) {
+void HoldUserShortcutFolders(UserShortcutFolders& folders, bool taskbarToo) {
     HeldFolder appData;  // the places below keep handles of their own
     LPITEMIDLIST items = nullptr;
     wchar_t path[MAX_PATH] = {};
@@ -56,6 +56,7 @@ void HoldUserShortcutFolders(UserShortcutFolders& folders) {
         return;
     }
     folders.quickLaunchPath = quickLaunch.substr(0, quickLaunch.size() - 1);
+    if (!taskbarToo) return;
     error = FindEntryPlace(*folders.quickLaunch.folder, kTaskbarBelowQuickLaunch, false, folders.taskbar);
     if (error != ERROR_SUCCESS) LogRefusedPlace(quickLaunch + kTaskbarBelowQuickLaunch, error);
 }

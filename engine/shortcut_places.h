@@ -22,7 +22,7 @@ std::wstring PinnedShortcutPath(const std::wstring& quickLaunch, const std::wstr
 // opened without following a link, since the user may have made any of them a
 // link to a place only administrators should change. A place that is missing
 // stays closed; one behind a link stays closed and leaves a log line, and its
-// shortcut is skipped.
+// shortcut is skipped. The taskbar's folder is held only when taskbarToo.
 struct UserShortcutFolders {
     std::wstring quickLaunchPath;  // for the shell's verbs; empty when not held
     EntryPlace quickLaunch;
@@ -30,4 +30,4 @@ struct UserShortcutFolders {
     bool HasQuickLaunch() const { return quickLaunch.folder != nullptr; }
     bool HasTaskbar() const { return taskbar.folder != nullptr; }
 };
-void HoldUserShortcutFolders(UserShortcutFolders& folders);
+void HoldUserShortcutFolders(UserShortcutFolders& folders, bool taskbarToo);

@@ -1,9 +1,7 @@
 #include "engine/shortcuts.h"
 
 #include <windows.h>
-#include <lm.h>
 #include <objbase.h>
-#include <shellapi.h>
 #include <shlobj.h>
 
 #include "engine/shortcut_places.h"
@@ -20,10 +18,6 @@ std::wstring Wide(const char* narrow) {
 std::wstring InstallFolder() { return Wide(installManifest.installDir); }
 std::wstring ClientPath() { return InstallFolder() + L"\\kelvor.exe"; }
 std::wstring ShortcutFileName() { return Wide(installManifest.shortcutName) + L".lnk"; }
-
-void RunShellVerb(const wchar_t* verb, const std::wstring& path) {
-    ShellExecuteW(nullptr, verb, path.c_str(), nullptr, nullptr, SW_HIDE);  // the shell's affair; result ignored
-}
 
 // A shell link object for the shortcut; its working folder is the target's
 // folder. Null when the shell has none to give.
@@ -81,24 +75,6 @@ void CreateShortcutIn(const HeldFolder& folder, const wchar_t* name, const wchar
     if (SUCCEEDED(com)) CoUninitialize();
 }
 
-int WindowsMajorVersion() {
-    // Loaded at run time: only the system folder is searched by then.
-    using GetInfoFn = NET_API_STATUS(WINAPI*)(LMSTR, DWORD, LPBYTE*);
-    using FreeFn = NET_API_STATUS(WINAPI*)(LPVOID);
-    HMODULE netapi = LoadLibraryW(L"netapi32.dll");
-    if (!netapi) return 0;
-    auto getInfo = reinterpret_cast<GetInfoFn>(reinterpret_cast<void*>(GetProcAddress(netapi, "NetWkstaGetInfo")));
-    auto freeBuffer =
-        reinterpret_cast<FreeFn>(reinterpret_cast<void*>(GetProcAddress(netapi, "NetApiBufferFree")));
-    int major = 0;
-    LPBYTE buffer = nullptr;
-    if (getInfo && freeBuffer && getInfo(nullptr, 100, &buffer) == NERR_Success && buffer) {
-        major = static_cast<int>(reinterpret_cast<WKSTA_INFO_100*>(buffer)->wki100_ver_major);
-        freeBuffer(buffer);
-    }
-    return major;
-}
-
 void CreateStartMenuGroup() {
     const std::wstring programs = GetSpecialFolderPath(CSIDL_COMMON_PROGRAMS);
     if (programs.empty()) return;
@@ -112,26 +88,29 @@ void CreateStartMenuGroup() {
                         (group + L"\\" + UninstallShortcutFile(groupName)).c_str(), nullptr);
 }
 
-void CreateDesktopIcons() {
+void CreateDesktopIcons(const TaskbarPinCalls& pins) {
     const std::wstring client = ClientPath();
     const std::wstring name = ShortcutFileName();
+    // Windows 10 and later have no pin verbs: there the taskbar's folder is not
+    // even held, so nothing below is unpinned, pinned or written into it.
+    const bool pinning = HasTaskbarPinVerbs(pins.windowsVersion());
     HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     UserShortcutFolders places;
-    HoldUserShortcutFolders(places);
+    HoldUserShortcutFolders(places, pinning);
     if (places.HasQuickLaunch()) {
         const HeldFolder& quick = *places.quickLaunch.folder;
         const std::wstring quickLink = places.quickLaunchPath + L"\\" + name;
         if (quick.Look(name.c_str()) == EntryKind::File) {
             // Left by an earlier installation: unpinned before it is replaced.
-            RunShellVerb(L"taskbarunpin", quickLink);
+            if (pinning) RunTaskbarPinVerb(pins, L"taskbarunpin", quickLink);
             quick.Delete(name.c_str());
             if (places.HasTaskbar() && places.taskbar.folder->Look(name.c_str()) == EntryKind::File) {
-                RunShellVerb(L"taskbarunpin", PinnedShortcutPath(places.quickLaunchPath, name));
+                RunTaskbarPinVerb(pins, L"taskbarunpin", PinnedShortcutPath(places.quickLaunchPath, name));
                 places.taskbar.folder->Delete(name.c_str());
             }
         }
         CreateShortcutIn(quick, name.c_str(), client.c_str(), L"-e=5");
-        if (WindowsMajorVersion() < 10) RunShellVerb(L"taskbarpin", quickLink);
+        if (pinning) RunTaskbarPinVerb(pins, L"taskbarpin", quickLink);
         if (places.HasTaskbar()) {
             // The shell's copy from the pin, replaced by ours.
             CreateShortcutIn(*places.taskbar.folder, name.c_str(), client.c_str(), L"-e=5");

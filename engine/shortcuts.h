@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/shortcut_places.h"
+#include "engine/taskbar_pins.h"
 
 // Makes or overwrites one shortcut; its working folder is the target's folder.
 // arguments may be null. A failure leaves no file and is not reported.
@@ -17,7 +18,7 @@ void CreateShortcutIn(const HeldFolder& folder, const wchar_t* name, const wchar
                       const wchar_t* arguments);
 
 void CreateStartMenuGroup();
-void CreateDesktopIcons();
-
-// The shell verb "taskbarpin" is only for Windows before 10; 0 when unknown.
-int WindowsMajorVersion();
+// The Quick Launch shortcut, pinned to the taskbar where the system has the
+// pin verbs (with the pinned copy made the installer's own), and the desktop
+// shortcut; an earlier installation's are unpinned and replaced.
+void CreateDesktopIcons(const TaskbarPinCalls& pins = kSystemTaskbarPinCalls);

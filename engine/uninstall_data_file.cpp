@@ -18,7 +18,7 @@ bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str
 class FreshInstallLog {
 public:
     FreshInstallLog()
-        : file(CreateFileW(kInstallLogPath, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        : file(CreateFileW(InstallLogPath(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
     ~FreshInstallLog() {
         if (file != INVALID_HANDLE_VALUE) CloseHandle(file);

@@ -17,6 +17,7 @@ public:
     T** Out() { return &pointer; }
     void** OutVoid() { return reinterpret_cast<void**>(&pointer); }
     T* operator->() const { return pointer; }
+    T* Get() const { return pointer; }
     explicit operator bool() const { return pointer != nullptr; }
 
 private:
@@ -64,6 +65,16 @@ bool DocumentHasElement(IWebBrowser2* browser, const wchar_t* id) {
     ScopedBstr name(id);
     ComPtr<IHTMLElement> element;
     return SUCCEEDED(document->getElementById(name.Get(), element.Out())) && element;
+}
+
+bool IsSameBrowser(IDispatch* object, IWebBrowser2* browser) {
+    if (!object || !browser) return false;
+    ComPtr<IUnknown> first;
+    ComPtr<IUnknown> second;
+    if (FAILED(object->QueryInterface(IID_IUnknown, first.OutVoid())) ||
+        FAILED(browser->QueryInterface(IID_IUnknown, second.OutVoid())))
+        return false;
+    return first.Get() == second.Get();
 }
 
 bool NavigateTo(IWebBrowser2* browser, const wchar_t* address) {

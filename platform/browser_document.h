@@ -17,5 +17,8 @@ bool ReadBodyHtml(IDispatch* browser, std::wstring& html);
 // Whether the browser's current top-level document holds an element with that id.
 bool DocumentHasElement(IWebBrowser2* browser, const wchar_t* id);
 
+// Whether an event's browser object is that browser (COM identity), not a frame's.
+bool IsSameBrowser(IDispatch* object, IWebBrowser2* browser);
+
 // Navigate2 to the address, with no flags, target frame, post data or headers.
 bool NavigateTo(IWebBrowser2* browser, const wchar_t* address);

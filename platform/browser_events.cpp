@@ -57,12 +57,18 @@ STDMETHODIMP CBrowserEventSink::QueryInterface(REFIID iid, void** object) {
 
 STDMETHODIMP CBrowserEventSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* parameters, VARIANT*, EXCEPINFO*,
                                        UINT*) {
-    if (id != DISPID_DOCUMENTCOMPLETE) return S_OK;
+    if (id != DISPID_DOCUMENTCOMPLETE && id != DISPID_NAVIGATEERROR) return S_OK;
+    // Both events name the browser object first.
     const VARIANT* browser = Argument(parameters, 0);
+    if (!browser) return S_OK;
+    IDispatch* subject = browser->vt == VT_DISPATCH ? browser->pdispVal : nullptr;
+    if (id == DISPID_NAVIGATEERROR) {
+        listener.OnNavigateError(subject);
+        return S_OK;
+    }
     const VARIANT* address = Argument(parameters, 1);
-    if (!browser || !address) return S_OK;
-    IDispatch* completed = browser->vt == VT_DISPATCH ? browser->pdispVal : nullptr;
+    if (!address) return S_OK;
     const wchar_t* text = address->vt == VT_BSTR && address->bstrVal ? address->bstrVal : L"";
-    listener.OnDocumentComplete(completed, text);
+    listener.OnDocumentComplete(subject, text);
     return S_OK;
 }

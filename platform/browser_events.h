@@ -1,7 +1,7 @@
 #pragma once
 // The web browser's events as the pages need them: a sink for the browser's
 // default event interface (DWebBrowserEvents2) that passes on DocumentComplete
-// (DISPID 259) and ignores every other event.
+// (DISPID 259) and NavigateError (DISPID 271) and ignores every other event.
 
 #include <windows.h>
 
@@ -12,6 +12,9 @@ public:
     // browser: the browser object whose document completed (the top-level
     // browser or a frame's); address: the address it completed.
     virtual void OnDocumentComplete(IDispatch* browser, const wchar_t* address) = 0;
+    // browser: the browser object (top-level or a frame's) whose navigation
+    // failed; the browser shows its own error page in its place next.
+    virtual void OnNavigateError(IDispatch* browser) = 0;
 
 protected:
     ~BrowserEventListener() = default;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/dll_search.h"
+
 namespace {
 
 // The few flat GDI+ entry points the decoder needs, declared here so that no
@@ -69,7 +71,7 @@ bool Bind(F& function, const char* name) {
 }
 
 bool LoadApi() {
-    if (!library) library = LoadLibraryW(L"gdiplus.dll");
+    if (!library) library = LoadSystemLibrary(L"gdiplus.dll");
     if (!library) return false;
     return Bind(api.startup, "GdiplusStartup") && Bind(api.shutdown, "GdiplusShutdown") &&
            Bind(api.createFromStream, "GdipCreateBitmapFromStream") && Bind(api.disposeImage, "GdipDisposeImage") &&

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/child_process.h"
 #include "platform/held_folder.h"
 
 namespace {
@@ -32,9 +33,8 @@ bool ImageIsHeldFile(HANDLE process, HANDLE held) {
 bool StartHeldProgram(HANDLE held, const wchar_t* applicationName, wchar_t* commandLine, bool inheritHandles,
                       DWORD creationFlags, const wchar_t* currentFolder, STARTUPINFOW& startup,
                       PROCESS_INFORMATION& process) {
-    process = {};
-    if (!CreateProcessW(applicationName, commandLine, nullptr, nullptr, inheritHandles ? TRUE : FALSE,
-                        creationFlags | CREATE_SUSPENDED, nullptr, currentFolder, &startup, &process)) {
+    if (!StartChildProcess(applicationName, commandLine, inheritHandles, creationFlags | CREATE_SUSPENDED,
+                           currentFolder, startup, process)) {
         return false;
     }
     if (ImageIsHeldFile(process.hProcess, held) && ResumeThread(process.hThread) != static_cast<DWORD>(-1)) {

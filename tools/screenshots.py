@@ -120,7 +120,7 @@ def shortcut_question_picture(wine):
 
 
 def web_page_dialog_picture(wine):
-    """The verification dialog over the small welcome window, as it shows while its page loads."""
+    """The verification dialog over the small welcome window, as it shows when its page cannot be loaded (under Wine every page, there is no HTML engine)."""
     if not VERIFY_INSTALLER.is_file():
         print("TODO: docs/screenshots/web-page-dialog.png needs the verification-mode installer in the build")
         return

@@ -78,6 +78,8 @@ add_library(kelvor_core STATIC
     platform/code_page.cpp
     platform/dll_search.cpp
     platform/file_identity.cpp
+    platform/full_path_library.cpp
+    platform/child_process.cpp
     platform/held_program.cpp
     platform/registry.cpp
     platform/held_folder.cpp
@@ -94,6 +96,7 @@ add_library(kelvor_core STATIC
     engine/running_client.cpp
     engine/shortcut_places.cpp
     engine/shortcuts.cpp
+    engine/taskbar_pins.cpp
     engine/system_folders.cpp
     engine/stale_files.cpp
     engine/uninstall_data_file.cpp
@@ -109,7 +112,7 @@ add_library(kelvor_core STATIC
     wizard/first_main_dlg.cpp wizard/free_space.cpp
     wizard/second_main_dlg.cpp
     wizard/setup_dlg.cpp
-    platform/browser_host.cpp platform/browser_events.cpp platform/browser_document.cpp
+    platform/browser_host.cpp platform/browser_events.cpp platform/browser_document.cpp platform/browser_emulation.cpp
     wizard/vertify_dlg.cpp
 )
 target_include_directories(kelvor_core PUBLIC ${CMAKE_SOURCE_DIR})

@@ -6,8 +6,15 @@
 // a pipe, the first run exits with it, and the copy then deletes the first
 // run's file and the install folder once they are free. The copy sits in a
 // folder of its own below the Windows folder's "Temp" that only administrators
-// can write (admin_temp_program.h), and runs only when its image is that file;
-// both are deleted at the next restart of Windows.
+// can write (admin_temp_program.h), and runs only when its image is that file.
+//
+// Who deletes what, when: the copy deletes the first run's file and the
+// install folder once the first run has ended. Nothing outlives the copy, and
+// no running program's file can be deleted, so the copy's own file and folder
+// are the one thing left for the next restart of Windows: the first run
+// schedules them when it lets go of the copy while the copy still runs. A
+// copy that never started, or ended without handing back a code, is deleted
+// at once.
 
 #include <windows.h>
 

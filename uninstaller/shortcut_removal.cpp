@@ -1,7 +1,6 @@
 #include "uninstaller/shortcut_removal.h"
 
 #include <windows.h>
-#include <shellapi.h>
 #include <shlobj.h>
 
 #include "engine/shortcut_places.h"
@@ -12,8 +11,8 @@ bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) 
 
 // The install pinned through the Quick Launch shortcut; the shell is asked to
 // unpin both it and the pinned copy before the files go.
-void Unpin(const std::wstring& path) {
-    if (Exists(path)) ShellExecuteW(nullptr, L"taskbarunpin", path.c_str(), nullptr, nullptr, SW_HIDE);
+void Unpin(const TaskbarPinCalls& pins, const std::wstring& path) {
+    if (Exists(path)) RunTaskbarPinVerb(pins, L"taskbarunpin", path);
 }
 
 // Removed relative to the held folders: nothing behind a link is touched.
@@ -23,14 +22,18 @@ void DeleteHeldReported(const HeldFolder& folder, const std::wstring& name, cons
     if (error != ERROR_SUCCESS && !IsAlreadyGone(error)) outcome.Fail(path, error);
 }
 
-void RemoveTaskbarShortcuts(const std::wstring& shortcutFile, RemovalOutcome& outcome) {
+// Windows 10 and later have no pin verbs; the files go there too, since
+// earlier installs wrote the pinned copy on every version.
+void RemoveTaskbarShortcuts(const std::wstring& shortcutFile, RemovalOutcome& outcome, const TaskbarPinCalls& pins) {
     UserShortcutFolders places;
-    HoldUserShortcutFolders(places);
+    HoldUserShortcutFolders(places, true);
     if (!places.HasQuickLaunch()) return;
     const std::wstring quickLink = places.quickLaunchPath + L"\\" + shortcutFile;
     const std::wstring pinnedLink = PinnedShortcutPath(places.quickLaunchPath, shortcutFile);
-    Unpin(quickLink);
-    if (places.HasTaskbar()) Unpin(pinnedLink);
+    if (HasTaskbarPinVerbs(pins.windowsVersion())) {
+        Unpin(pins, quickLink);
+        if (places.HasTaskbar()) Unpin(pins, pinnedLink);
+    }
     DeleteHeldReported(*places.quickLaunch.folder, shortcutFile, quickLink, outcome);
     if (places.HasTaskbar()) DeleteHeldReported(*places.taskbar.folder, shortcutFile, pinnedLink, outcome);
 }
@@ -49,10 +52,11 @@ void RemoveStartMenuGroup(const std::wstring& shortcutFile, const std::wstring& 
 
 }  // namespace
 
-void RemoveShortcuts(const std::wstring& shortcutFile, const std::wstring& groupName, RemovalOutcome& outcome) {
+void RemoveShortcuts(const std::wstring& shortcutFile, const std::wstring& groupName, RemovalOutcome& outcome,
+                     const TaskbarPinCalls& pins) {
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     RemoveStartMenuGroup(shortcutFile, groupName, outcome);
-    RemoveTaskbarShortcuts(shortcutFile, outcome);
+    RemoveTaskbarShortcuts(shortcutFile, outcome, pins);
     const std::wstring desktop = GetSpecialFolderPath(CSIDL_COMMON_DESKTOPDIRECTORY);
     if (!desktop.empty()) DeleteFileReported(desktop + L"\\" + shortcutFile, outcome);
     if (SUCCEEDED(com)) CoUninitialize();

@@ -14,16 +14,28 @@ bool IsBrowserErrorPage(const std::u16string& bodyHtml) {
            bodyHtml.find(kNotFoundPhrase) != std::u16string::npos;
 }
 
+// The loading note goes up before the navigation starts, so that a failure
+// the browser reports while it is still being asked stands.
 void VerifyPage::Start() {
-    LoadPage();
     Enter(VerifyState::Loading);
+    LoadPage();
 }
 
 void VerifyPage::OnDocumentComplete(const std::u16string& completedAddress, const BodyReader& readBody) {
     if (completedAddress == kBlankPageAddress) return;  // the browser's first, empty document
+    // After a failed navigation the documents that complete are the browser's
+    // error page and what was left of the failed page: none is shown.
+    if (navigationFailed) return;
     std::u16string html;
     if (!readBody || !readBody(html)) return;
     Enter(IsBrowserErrorPage(html) ? VerifyState::Error : VerifyState::PageShown);
+}
+
+// Once verified the welcome page has hidden the dialog for good.
+void VerifyPage::OnNavigateError() {
+    if (!polling) return;
+    navigationFailed = true;
+    Enter(VerifyState::Error);
 }
 
 // The poll may find the element before any document has completed, and goes
@@ -37,11 +49,14 @@ void VerifyPage::OnPoll() {
 }
 
 void VerifyPage::OnRefresh() {
-    LoadPage();
     Enter(VerifyState::Loading);
+    LoadPage();
 }
 
-void VerifyPage::LoadPage() { browser.Navigate(address); }
+void VerifyPage::LoadPage() {
+    navigationFailed = false;
+    browser.Navigate(address);
+}
 
 // Page shown and Verified leave the error widgets as they were.
 void VerifyPage::Enter(VerifyState next) {

@@ -19,7 +19,8 @@ inline constexpr char16_t kBlankPageAddress[] = u"about:blank";
 // The element the verification page adds once the visitor is verified.
 inline constexpr char16_t kVerifiedElementId[] = u"verifysuccess";
 
-// Phrases of the browser's own Chinese error pages.
+// Phrases of the browser's own Chinese error pages: a second sign of a failed
+// navigation, beside the browser's own report of it.
 bool IsBrowserErrorPage(const std::u16string& bodyHtml);
 
 class VerifyBrowser {
@@ -54,6 +55,9 @@ public:
     // Set-up: load the verification page and show the loading note.
     void Start();
     void OnDocumentComplete(const std::u16string& completedAddress, const BodyReader& readBody);
+    // The browser reported that the top-level navigation failed; it shows its
+    // own error page next, in the system's display language.
+    void OnNavigateError();
     // One tick of the verification poll; it ends for good once the element was found.
     void OnPoll();
     // The refresh link: load the page again from the loading note.
@@ -70,4 +74,5 @@ private:
     std::u16string address;
     VerifyState state = VerifyState::Loading;
     bool polling = true;
+    bool navigationFailed = false;  // until the page is loaded again
 };

@@ -1,8 +1,10 @@
 #include "wizard/vertify_dlg.h"
 
+#include "engine/install_worker.h"
 #include "manifest/install_manifest.h"
 #include "platform/app_module.h"
 #include "platform/browser_document.h"
+#include "platform/browser_emulation.h"
 #include "platform/browser_host.h"
 #include "platform/code_page.h"
 #include "ui/skin_style.h"
@@ -58,6 +60,13 @@ std::u16string VerifyPageAddress() {
     return std::u16string(reinterpret_cast<const char16_t*>(url));
 }
 
+// The welcome page shows the dialog only when both verification texts are set;
+// otherwise no page is ever on screen.
+bool VerificationMode() {
+    const InstallManifest& m = installManifest;
+    return m.verifyPageUrl && m.verifyPageUrl[0] && m.verifyPageExtra && m.verifyPageExtra[0];
+}
+
 bool IsKeyboardOrMouseMessage(UINT message) {
     return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= 0x0200 && message <= 0x020D);
 }
@@ -101,6 +110,9 @@ void VertifyDlg::CreateControls() {
     loadingNote.Create(hwnd, kLoadingNoteRect, kLoadingNote, kShownText, 0, kTextSize, kStatusText);
     title.Create(hwnd, kTitleRect, caption, kShownText, 0, kTextSize, kTitleColour);
     refresh.Create(hwnd, kRefreshRect, L"protocol", kHiddenButton, 0, kRefreshId);
+    // The control reads its document mode when it is first created; a
+    // product run that shows no page leaves the user's registry alone.
+    if (VerificationMode()) UseNewestBrowserEngine();
     RegisterBrowserHostClass();
     browserHost = CreateWindowExW(0, kBrowserHostClass, L"about:blank", WS_CHILD, kBrowserRect.left, kBrowserRect.top,
                                   kBrowserRect.right - kBrowserRect.left, kBrowserRect.bottom - kBrowserRect.top,
@@ -111,6 +123,8 @@ void VertifyDlg::CreateControls() {
 void VertifyDlg::ConnectBrowser() {
     events.Connect(BrowserHostControlTemp(browserHost));
     browser = BrowserHostWebBrowser(browserHost);
+    // Script errors and other pop-ups of the page raise no boxes of their own.
+    if (browser) browser->put_Silent(VARIANT_TRUE);
 }
 
 // The sink goes before the host takes the control down with its window.
@@ -147,7 +161,7 @@ LRESULT VertifyDlg::OnLButtonUp(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
     if (lParam == kRefreshId) {
         page.OnRefresh();
     } else if (lParam == kCloseId) {
-        if (ConfirmQuit(hwnd)) {
+        if (!InstallWorkerStarted() && ConfirmQuit(hwnd)) {
             quitConfirmed = true;
             ::PostMessageW(GetParent(), MSG_VERIFY_QUIT, 0, 0);
         }
@@ -164,9 +178,11 @@ LRESULT VertifyDlg::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     return 0;
 }
 
-// The close button leaves the ending to the welcome page; WM_CLOSE ends the run here.
+// The close button leaves the ending to the welcome page; WM_CLOSE ends the run
+// here. While the install worker runs neither may end the process halfway: the
+// dialog is hidden then, but any program can post to it.
 LRESULT VertifyDlg::OnClose(UINT, WPARAM, LPARAM, BOOL&) {
-    if (!ConfirmQuit(hwnd)) return 0;
+    if (InstallWorkerStarted() || !ConfirmQuit(hwnd)) return 0;
     DestroyWindow();
     EndWizardRun();
 }
@@ -191,6 +207,12 @@ void VertifyDlg::OnDocumentComplete(IDispatch* completed, const wchar_t* address
         html.assign(reinterpret_cast<const char16_t*>(text.data()), text.size());
         return true;
     });
+}
+
+// Only the top-level page's failure is the dialog's error; a frame that fails
+// leaves the page as it is.
+void VertifyDlg::OnNavigateError(IDispatch* failed) {
+    if (IsSameBrowser(failed, browser)) page.OnNavigateError();
 }
 
 void VertifyDlg::Navigate(const std::u16string& address) {

@@ -4,7 +4,7 @@
 // holds an element with the id "verifysuccess". A child window of the welcome
 // page, created in every run and shown only in verification mode; a loading
 // note while the page loads, an error picture with a refresh link when the
-// browser shows its own error page. Its behaviour is in
+// page cannot be loaded. Its behaviour is in
 // wizard/verify_page_rules.h; this class ties it to the windows and the browser.
 
 #include <windows.h>
@@ -64,6 +64,7 @@ private:
 
     // The browser's events.
     void OnDocumentComplete(IDispatch* browser, const wchar_t* address) override;
+    void OnNavigateError(IDispatch* browser) override;
     // What the page's behaviour asks of the browser and the screen.
     void Navigate(const std::u16string& address) override;
     bool HasElement(const char16_t* id) override;

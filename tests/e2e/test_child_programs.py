@@ -20,7 +20,19 @@ def pending_deletions(wine):
     """The files Windows deletes at its next restart. Wine applies them when its
     server starts, so this is read while the test session's server runs."""
     out = wine.reg("query", SESSION_MANAGER, "/v", "PendingFileRenameOperations").stdout.decode(errors="replace")
-    return out.replace("\\0", "\n").splitlines()
+    # "    PendingFileRenameOperations    REG_MULTI_SZ    a\0\0b\0…": the entries
+    # alone, in order, each deletion's empty target kept as an empty line.
+    for line in out.splitlines():
+        if "REG_MULTI_SZ" in line:
+            return line.split("REG_MULTI_SZ", 1)[1].strip().split("\\0")
+    return []
+
+
+# A reporter that still runs when the installer stops waiting for it: its copy
+# cannot be deleted then, so it stays (until the next restart) for the tests
+# that look at it. It hangs from its start, and the installer waits for one
+# second from the same moment, so any hang well above a second will do.
+STILL_RUNNING = {"KELVOR_SAMPLE_HANG_MS": "5000"}
 
 
 def temporary_file(wine, name):
@@ -33,9 +45,13 @@ def temporary_file(wine, name):
     return found[0]
 
 
+def reporter_folders_now(wine):
+    return sorted(p.name for p in (wine.drive_c / "windows" / "temp").glob("kelvor-*"))
+
+
 def test_start_event_is_reported_first_from_a_temporary_copy(any_locale_wine, fresh_folder):
     wine = any_locale_wine
-    assert wine.install("/s", "x", fresh_folder) == 2
+    assert wine.install("/s", "x", fresh_folder, **STILL_RUNNING) == 2
     lines = wine.sample_lines()
     copy, argument = lines[0].split(" ", 1)
     assert REPORTER_COPY.match(copy) and copy.startswith("Ver") and argument == START_EVENT
@@ -47,14 +63,27 @@ def test_start_event_is_reported_first_from_a_temporary_copy(any_locale_wine, fr
     assert any(line.strip().endswith("\\" + copy) for line in pending_deletions(wine)), "not deleted at restart"
 
 
+def test_an_install_leaves_no_reporter_copy_and_nothing_for_the_next_restart(wine, fresh_folder):
+    # Other installers and management tools read any entry of the restart list
+    # as "restart pending" and refuse to run: a reporter that has ended is
+    # deleted at once, its folder with it.
+    pending_before = pending_deletions(wine)
+    folders_before = reporter_folders_now(wine)
+    assert wine.install("/s", "x", fresh_folder) == 2
+    assert [line.split(" ", 1)[1] for line in wine.reporter_lines()] == [START_EVENT]
+    assert pending_deletions(wine) == pending_before
+    assert reporter_folders_now(wine) == folders_before
+
+
 def reporter_folders(wine, runs):
     """The folders the reporter ran from in that many refused-folder runs (each
-    reports the start event only), after checking that each copy lies alone in
-    a folder of its own, deleted at the restart after the copy."""
+    reports the start event only, with a reporter that still runs when the
+    installer stops waiting), after checking that each copy lies alone in a
+    folder of its own, deleted at the restart after the copy."""
     folders = []
     for _ in range(runs):
         wine.clear_sample_log()
-        assert wine.install("/s", "x", "") == 2
+        assert wine.install("/s", "x", "", **STILL_RUNNING) == 2
         copy = wine.reporter_lines()[0].split(" ", 1)[0]
         folders.append(temporary_file(wine, copy).parent)
         pending = [line.strip() for line in pending_deletions(wine)]
@@ -88,7 +117,8 @@ def test_the_reporters_folder_lets_only_administrators_write(wine):
 def test_the_reporter_never_runs_from_the_users_temporary_folder(wine, fresh_folder, letter):
     temp = wine.unix_path(fresh_folder) / ("临时" + letter)
     temp.mkdir(parents=True)
-    result = wine.run(PROBE, "run-with-temp", Wine.windows_path(temp), Wine.windows_path(INSTALLER), "/s", "x", "")
+    result = wine.run(PROBE, "run-with-temp", Wine.windows_path(temp), Wine.windows_path(INSTALLER), "/s", "x", "",
+                      **STILL_RUNNING)
     assert result.stdout.decode().split()[-1] == "2"
     lines = wine.reporter_lines()
     assert [line.split(" ", 1)[1] for line in lines] == [START_EVENT]

@@ -141,11 +141,14 @@ def test_a_linked_taskbar_folder_is_left_alone(wine, fresh_folder, tmp_path):
     taskbar.rename(kept)
     os.symlink(elsewhere, taskbar)
     wine.clear_install_log()
+    # Only Windows 7 and 8.x have pins: there the install looks into the taskbar's folder.
+    wine.reg("add", "HKCU\\Software\\Wine", "/v", "Version", "/d", "win7", "/f")
     try:
         assert wine.install("/s", "x", fresh_folder) == 2
         quick_link = wine.unix_path(QUICK_LAUNCH) / PRODUCT_LINK
         assert quick_link.exists()  # the Quick Launch shortcut is still made
     finally:
+        wine.reg("delete", "HKCU\\Software\\Wine", "/v", "Version", "/f")
         os.unlink(taskbar)
         kept.rename(taskbar)
     assert tree_bytes(elsewhere) == before

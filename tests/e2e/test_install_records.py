@@ -48,6 +48,16 @@ def uninstall_data(commands_tail=True):
     return field(PRODUCT + ".lnk", 64) + field(PRODUCT, 128) + b"".join(field(c, 128) for c in commands)
 
 
+def pins_taskbar(wine):
+    """Whether the Windows this prefix reports has the taskbar pin verbs (7 and
+    8.x); only there does an install pin and write a pinned copy. Wine reports
+    the version its prefix is set to (a new Wine 8 prefix: Windows 10)."""
+    code, lines = probe(wine, "winver")
+    assert code == 0
+    major, minor = (int(number) for number in lines[0].split("."))
+    return major == 6 and minor >= 1
+
+
 @pytest.fixture
 def no_desktop_icons(wine):
     for path in (QUICK_LINK, PINNED_LINK, DESKTOP_LINK):
@@ -91,9 +101,12 @@ def test_shortcuts_point_at_the_client_with_their_arguments(wine, fresh_folder, 
         GROUP + "\\修复LSP.lnk": (fresh_folder + "\\UninstallLsp.exe", ""),
         GROUP + "\\卸载 凯沃.lnk": (fresh_folder + "\\Uninstall.exe", ""),
         QUICK_LINK: (client, "-e=5"),
-        PINNED_LINK: (client, "-e=5"),
         DESKTOP_LINK: (client, "-e=1"),
     }
+    if pins_taskbar(wine):
+        expected[PINNED_LINK] = (client, "-e=5")
+    else:
+        assert not wine.unix_path(PINNED_LINK).exists()
     for path, (target, arguments) in expected.items():
         assert shortcut(wine, path) == {"target": target, "arguments": arguments, "folder": fresh_folder,
                                         "show": 1}, path
@@ -131,19 +144,30 @@ def verbs(wine, count):
         time.sleep(0.2)
 
 
-def test_windows_7_pins_and_windows_10_only_writes_the_pinned_shortcut(wine, fresh_folder, shell_verbs,
-                                                                       no_desktop_icons):
+def test_windows_7_pins_and_windows_10_leaves_the_taskbar_alone(wine, fresh_folder, shell_verbs, no_desktop_icons):
     wine.reg("add", "HKCU\\Software\\Wine", "/v", "Version", "/d", "win7", "/f")
+    assert pins_taskbar(wine)
     assert wine.install("/s", "x", fresh_folder) == 2
     assert verbs(wine, 1) == [f"verb taskbarpin {QUICK_LINK}"]  # a first install unpins nothing
+    pinned = wine.unix_path(PINNED_LINK).read_bytes()
     assert shortcut(wine, PINNED_LINK)["arguments"] == "-e=5"
 
+    # Windows 10 and later have neither verb: a reinstall runs none, and the
+    # taskbar's folder keeps what it has (a copy there shows nothing on 10).
     wine.clear_sample_log()
     wine.reg("add", "HKCU\\Software\\Wine", "/v", "Version", "/d", "win10", "/f")
+    assert not pins_taskbar(wine)
     assert wine.install("/s", "x", fresh_folder) == 2
-    # A reinstall unpins the earlier shortcuts; Windows 10 is never asked to pin.
-    assert verbs(wine, 2) == sorted([f"verb taskbarunpin {QUICK_LINK}", f"verb taskbarunpin {PINNED_LINK}"])
-    assert shortcut(wine, PINNED_LINK)["arguments"] == "-e=5"
+    assert verbs(wine, 0) == []
+    assert wine.unix_path(PINNED_LINK).read_bytes() == pinned
+
+    # A first install there writes no file into it.
+    for path in (QUICK_LINK, PINNED_LINK):
+        wine.unix_path(path).unlink()
+    assert wine.install("/s", "x", fresh_folder) == 2
+    assert verbs(wine, 0) == []
+    assert shortcut(wine, QUICK_LINK)["arguments"] == "-e=5"
+    assert not wine.unix_path(PINNED_LINK).exists()
 
 
 def test_read_only_uninstall_data_is_reported_in_the_log(wine, fresh_folder):

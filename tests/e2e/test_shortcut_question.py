@@ -13,7 +13,7 @@ from PIL import Image
 
 from conftest import PROBE, SOURCE_DIR, kill_own_programs
 from test_command_line_install import assert_payload
-from test_install_records import DESKTOP_LINK, ENTRY, GROUP, PINNED_LINK, QUICK_LINK, shortcut
+from test_install_records import DESKTOP_LINK, ENTRY, GROUP, PINNED_LINK, QUICK_LINK, pins_taskbar, shortcut
 from test_wizard import DEFAULT_FOLDER, SCREEN, START_EVENT, Installer, click_in, page_state, peer, screenshot
 
 MUTEX = "mutext_kvqkv_installer_installed_wnd_09nx!#0iwx"
@@ -162,7 +162,8 @@ def test_plain_start_installs_silently_and_ticked_box_makes_the_shortcuts(questi
     assert wait_mutex_gone(wine)
     assert installer.exit_code() == 2
     client = DEFAULT_FOLDER + "\\kelvor.exe"
-    for path, arguments in ((DESKTOP_LINK, "-e=1"), (QUICK_LINK, "-e=5"), (PINNED_LINK, "-e=5")):
+    made = [(DESKTOP_LINK, "-e=1"), (QUICK_LINK, "-e=5")] + ([(PINNED_LINK, "-e=5")] if pins_taskbar(wine) else [])
+    for path, arguments in made:
         assert shortcut(wine, path)["target"] == client and shortcut(wine, path)["arguments"] == arguments, path
     assert ICON_ANIMATION in wine.payload_program_lines()
     assert [line.split(" ", 1)[1] for line in wine.reporter_lines()] == [START_EVENT]
@@ -190,5 +191,6 @@ def test_the_box_decides_the_shortcuts_whichever_button_ends_the_question(questi
     assert_payload(wine.unix_path(question_folder))
     assert shortcut(wine, GROUP + "\\凯沃.lnk")["target"] == question_folder + "\\kelvor.exe"
     for path in (DESKTOP_LINK, QUICK_LINK, PINNED_LINK):
-        assert wine.unix_path(path).exists() == shortcuts_made, path
+        # A pinned copy only where Windows has the pin verbs (7 and 8.x).
+        assert wine.unix_path(path).exists() == (shortcuts_made and (path != PINNED_LINK or pins_taskbar(wine))), path
     assert (ICON_ANIMATION in wine.payload_program_lines()) == shortcuts_made

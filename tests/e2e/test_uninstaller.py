@@ -12,7 +12,7 @@ from conftest import BUILD_DIR, PROBE, payload_table
 from test_child_programs import pending_deletions
 from test_wizard import click_control, start_wizard
 from test_install_records import (DESKTOP_LINK, ENTRY, GROUP, PINNED_LINK, QUICK_LINK, probe, reg_value,
-                                  uninstall_data)
+                                  shell_verbs, uninstall_data, verbs)
 
 TAG = "89226557_2014/3.8450.21830"
 RUN_KEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Run\\"
@@ -81,6 +81,7 @@ def assert_all_removed(wine, installed, own_files):
 
 
 def test_quiet_uninstall_removes_what_the_install_left_and_keeps_the_users_file(wine, installed):
+    pending_before = pending_deletions(wine)
     assert run_uninstaller(wine, installed, "-s") == 0
     assert_all_removed(wine, installed, ["我的笔记.txt"])
 
@@ -91,13 +92,32 @@ def test_quiet_uninstall_removes_what_the_install_left_and_keeps_the_users_file(
     assert ran == [f"VersionCollect.exe {TAG} uninstall", "ZIDuver.exe uninstall_icon",
                                             "ZIDuver64.exe uninstall_icon"]
     # The temporary copy that did the work goes at the next restart, and after
-    # it the folder of its own it ran from, which only administrators can write.
+    # it the folder of its own it ran from, which only administrators can write:
+    # no program outlives the copy to delete it, and a running program's file
+    # cannot be deleted. Nothing else waits for the restart (the reporter's
+    # copy was deleted as soon as the reporter had ended).
     pending = [line.strip() for line in pending_deletions(wine)]
     copies = [k for k, line in enumerate(pending) if "\\Kun" in line and line.endswith(".tmp")]
     assert copies, pending
     copy_folder = pending[copies[-1]].rsplit("\\", 1)[0]
     assert "\\temp\\kelvor-" in copy_folder.lower(), copy_folder
     assert copy_folder in pending[copies[-1] + 1:], pending
+    before = {line.strip() for line in pending_before}
+    assert {line for line in pending if line and line not in before} == {pending[copies[-1]], copy_folder}
+
+
+@pytest.mark.parametrize("version, unpinned", [("win7", True), ("win10", False)])
+def test_the_uninstaller_unpins_only_where_windows_has_the_pin_verbs(wine, installed, shell_verbs, version, unpinned):
+    # What an install on Windows 7 leaves: the Quick Launch shortcut and its pinned copy.
+    if not wine.unix_path(PINNED_LINK).exists():
+        shutil.copy(wine.unix_path(QUICK_LINK), wine.unix_path(PINNED_LINK))
+    wine.reg("add", "HKCU\\Software\\Wine", "/v", "Version", "/d", version, "/f")
+    assert run_uninstaller(wine, installed, "-s") == 0
+    expected = sorted([f"verb taskbarunpin {QUICK_LINK}", f"verb taskbarunpin {PINNED_LINK}"]) if unpinned else []
+    assert verbs(wine, len(expected)) == expected
+    # Windows 10 has no verbs, but the files go there too.
+    for path in (QUICK_LINK, PINNED_LINK):
+        assert not wine.unix_path(path).exists(), path
 
 
 def test_a_run_value_of_another_folder_and_other_products_of_the_maker_stay(wine, installed):

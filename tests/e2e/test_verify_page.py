@@ -4,10 +4,11 @@ tests/e2e/verify-page/installer.exe with both verification texts naming
 C:\\kelvor-verify\\page.html) shows it over the small page.
 
 Wine here has no HTML engine (no Wine Gecko, and the tests turn its mshtml
-off): the browser control is created and accepts the navigation, but never
-completes a document, so no page is ever shown and the element look-up finds
-nothing. What these tests see is the loading state, the quit question and
-the drag, which need no page."""
+off): the browser control is created and accepts the navigation, then reports
+it as failed (NavigateError), as Windows does for a page it cannot reach. So
+no page is ever shown and the element look-up finds nothing; what these tests
+see is the error state with its refresh link, the quit question and the drag.
+The browser engine the installer chooses for itself is seen in the registry."""
 import os
 import pathlib
 import subprocess
@@ -17,23 +18,30 @@ import time
 import pytest
 
 from conftest import BUILD_DIR
-from test_wizard import (CANCEL_EVENT, START_EVENT, Installer, Run, answer, click_in, peer, screenshot, start_wizard,
-                         wait_dialog, wait_page, wait_until_dialog_left_the_screen)
+from test_command_line_install import assert_payload
+from test_wizard import (CANCEL_EVENT, QUICK_EVENT, START_EVENT, WM_CLOSE, WM_LBUTTONUP, Installer, Run, answer,
+                         click_control, click_in, peer, screenshot, start_wizard, wait_dialog, wait_page,
+                         wait_until_dialog_left_the_screen)
 
 VERIFY_INSTALLER = BUILD_DIR / "tests" / "e2e" / "verify-page" / "installer.exe"
+VERIFY_PEER = BUILD_DIR / "tests" / "e2e" / "verify_peer.exe"
 PAGE_FILE = "C:\\kelvor-verify\\page.html"
 
 # The dialog's window name is the window title; its grey and its controls' rectangles.
 DIALOG = "kelvor_dlgj"
 GREY = (237, 237, 237)
 CLOSE_BUTTON = (420, 8, 450, 27)
-LOADING_NOTE = (150, 143, 290, 163)
+CLOSE_BUTTON_ID = 2002
 TITLE = (33, 10, 140, 25)
 ICON = (8, 8, 28, 28)
 ERROR_PICTURE = (180, 92, 249, 182)
 ERROR_TEXT = (100, 190, 250, 208)
 NOTE_GREY = (113, 113, 113)
 TITLE_GREEN = (17, 156, 58)
+ERROR_HINT = (280, 190, 340, 208)
+REFRESH_LINK = (254, 192, 278, 210)
+# The control's document mode, read by it for the program of that file name.
+EMULATION_KEY = "HKCU\\Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION"
 
 
 class VerifyInstaller(Installer):
@@ -51,6 +59,21 @@ def verify_page(wizard):
         path.write_text(html, encoding="utf-8")
     yield write
     path.unlink(missing_ok=True)
+
+
+@pytest.fixture
+def emulation_value(wizard):
+    """The installer's browser emulation value as "REG_DWORD 0x..." (None when absent); removed before and after."""
+    def remove():
+        wizard.reg("delete", EMULATION_KEY, "/v", "installer.exe", "/f")
+
+    def read():
+        out = wizard.reg("query", EMULATION_KEY, "/v", "installer.exe").stdout.decode(errors="replace")
+        lines = [line.split() for line in out.splitlines() if "installer.exe" in line]
+        return " ".join(lines[0][1:]) if lines else None
+    remove()
+    yield read
+    remove()
 
 
 def screen_path(name):
@@ -74,9 +97,10 @@ def ink(screen, page, rect):
             if screen.getpixel((page[0] + x, page[1] + y)) != GREY]
 
 
-def test_the_product_installer_creates_the_dialog_hidden_behind_the_full_page(wizard):
+def test_the_product_installer_creates_the_dialog_hidden_behind_the_full_page(wizard, emulation_value):
     wine = wizard
     installer, page, controls = start_wizard(wine)
+    assert emulation_value() is None  # no page to show, nothing chosen for it
     assert (page[2] - page[0], page[3] - page[1]) == (550, 400)
     # A child of the page, created last, centred in it, never shown.
     assert list(controls)[-1] == DIALOG
@@ -90,34 +114,47 @@ def test_the_product_installer_creates_the_dialog_hidden_behind_the_full_page(wi
     assert installer.exit_code() == 0
 
 
-def test_verification_mode_shows_the_dialog_over_the_small_page_with_its_loading_note(wizard, verify_page):
+def no_ink_outside(screen, page, covered):
+    """Points of the dialog, on a 4-pixel grid, that are not the flat grey and lie outside the covered rectangles."""
+    return [(x, y) for y in range(0, 300, 4) for x in range(0, 450, 4)
+            if not any(l <= x < r and t <= y < b for l, t, r, b in covered)
+            and screen.getpixel((page[0] + x, page[1] + y)) != GREY]
+
+
+def test_verification_mode_shows_the_dialog_over_the_small_page_and_its_error_widgets_for_a_failed_page(
+        wizard, verify_page, emulation_value):
     wine = wizard
     verify_page("<html><body><p>请先验证</p></body></html>")  # no "verifysuccess": the page never passes
     installer, page, controls = start_verification(wine)
     assert (page[2] - page[0], page[3] - page[1]) == (450, 300)
     assert visible_names(controls) == [DIALOG]
     assert controls[DIALOG] == (0, (0, 0, 450, 300), True)
+    # Chosen before the control was made: the newest engine, whatever the page declares.
+    assert emulation_value() == "REG_DWORD 0x2af9"
 
     time.sleep(3)  # the poll runs every second; the page does not grow
-    screen = screenshot(wine, "verify-loading")
-    screen.crop(page).save(screen_path("verify-loading"))
+    screen = screenshot(wine, "verify-error")
+    screen.crop(page).save(screen_path("verify-error"))
     assert wait_page(wine)[0] == page
-    # Flat grey everywhere but on the icon, title, close button and loading note.
-    covered = [ICON, TITLE, CLOSE_BUTTON, LOADING_NOTE]
-    off = [(x, y) for y in range(0, 300, 4) for x in range(0, 450, 4)
-           if not any(l <= x < r and t <= y < b for l, t, r, b in covered)
-           and screen.getpixel((page[0] + x, page[1] + y)) != GREY]
-    assert off == []
-    # The note's grey text and the green title, each drawn in its own colour at its darkest.
-    note = ink(screen, page, LOADING_NOTE)
-    assert len(note) > 100 and min(note, key=sum) == NOTE_GREY
+    # The browser said the page failed, in no language of its own: the error
+    # picture, text, hint and refresh link, no loading note, no browser.
+    widgets = [ICON, TITLE, CLOSE_BUTTON, ERROR_PICTURE, ERROR_TEXT, ERROR_HINT, REFRESH_LINK]
+    assert no_ink_outside(screen, page, widgets) == []
+    assert len(ink(screen, page, ERROR_PICTURE)) > 500
+    for rect in (ERROR_TEXT, ERROR_HINT):
+        text = ink(screen, page, rect)
+        assert len(text) > 50 and min(text, key=sum) == NOTE_GREY
+    assert ink(screen, page, REFRESH_LINK) != []
     title = ink(screen, page, TITLE)
     assert len(title) > 50 and TITLE_GREEN in title
-    # No error picture (above and below the note, which crosses it) or error text while loading.
-    picture_left, picture_top, picture_right, picture_bottom = ERROR_PICTURE
-    assert ink(screen, page, (picture_left, picture_top, picture_right, LOADING_NOTE[1])) == []
-    assert ink(screen, page, (picture_left, LOADING_NOTE[3], picture_right, picture_bottom)) == []
-    assert ink(screen, page, ERROR_TEXT) == []
+
+    # The refresh link loads the page again; it fails again the same way.
+    click_in(wine, REFRESH_LINK, page[:2])
+    time.sleep(2)
+    again = screenshot(wine, "verify-error-again")
+    assert no_ink_outside(again, page, widgets) == []
+    assert ink(again, page, ERROR_TEXT) == ink(screen, page, ERROR_TEXT)
+    assert wait_page(wine)[0] == page and installer.running()
 
     click_in(wine, CLOSE_BUTTON, page[:2])
     answer(wine, 2)
@@ -192,3 +229,27 @@ def test_dragging_the_grey_surface_moves_the_whole_welcome_window(wizard, verify
     answer(wine, 2)
     assert installer.exit_code() == 0
 
+
+
+def test_a_close_request_to_the_dialog_during_an_express_install_leaves_the_install_to_finish(wizard, folder,
+                                                                                             install_location):
+    # The product's dialog stays hidden inside the welcome page, but any
+    # program can post it WM_CLOSE or its close button's click notification.
+    wine = wizard
+    install_location(folder)
+    installer, page, controls = start_wizard(wine)
+    click_control(wine, page, controls, "PngButton")
+    time.sleep(1)
+    for message, wparam, lparam in ((WM_CLOSE, 0, 0), (WM_LBUTTONUP, 0, CLOSE_BUTTON_ID)):
+        result = wine.run(VERIFY_PEER, "post", DIALOG, str(message), str(wparam), str(lparam))
+        assert result.stdout.decode().split() == ["posted"], result
+    # No quit question comes up; if one did, confirming it would end the run halfway.
+    code, lines = peer(wine, "dialog", "3000")
+    if code == 0 and lines[0].split()[1] == "quit":
+        _, _, _, buttons = wait_dialog(wine)
+        click_in(wine, buttons[2])
+        pytest.fail("the quit question came up during the install")
+    assert installer.exit_code(timeout=180) == 0
+    assert_payload(wine.unix_path(folder))
+    events = [line.split(" ", 1)[1] for line in wine.reporter_lines()]
+    assert events == [START_EVENT, QUICK_EVENT]

@@ -1,3 +1,4 @@
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,7 +12,10 @@ const std::u16string kPageAddress = u"http://verify.example/check?id=1";
 
 // A browser that records navigations and answers the element look-up as told.
 struct FakeBrowser : VerifyBrowser {
-    void Navigate(const std::u16string& address) override { navigations.push_back(address); }
+    void Navigate(const std::u16string& address) override {
+        navigations.push_back(address);
+        if (whileNavigating) whileNavigating();
+    }
     bool HasElement(const char16_t* id) override {
         lookups.push_back(id);
         return elementPresent;
@@ -19,6 +23,7 @@ struct FakeBrowser : VerifyBrowser {
     std::vector<std::u16string> navigations;
     std::vector<std::u16string> lookups;
     bool elementPresent = false;
+    std::function<void()> whileNavigating;  // what the browser reports before Navigate returns
 };
 
 // A screen that keeps what is visible and counts what it was told.
@@ -158,4 +163,44 @@ TEST(RefreshLoadsThePageAgainBehindTheLoadingNote) {
     // The page that loads now is shown.
     dialog.Complete(kPageAddress, u"<p>ok</p>");
     CHECK(LooksLike(dialog.screen, kPageLooks));
+}
+
+// The browser's own report of a failed navigation shows the error widgets in
+// any display language; its error page, completing next, is not shown.
+TEST(AFailedNavigationShowsTheErrorWidgetsUntilTheNextLoad) {
+    Dialog loading;
+    loading.page.OnNavigateError();
+    CHECK(loading.page.State() == VerifyState::Error && LooksLike(loading.screen, kErrorLooks));
+    loading.Complete(u"res://ieframe.dll/dnserror.htm#http://verify.example/", u"<h1>This page can't be displayed</h1>");
+    loading.Complete(u"http://ads.example/frame.htm", u"<img>");  // a frame of the failed page
+    CHECK(loading.page.State() == VerifyState::Error && LooksLike(loading.screen, kErrorLooks));
+    // The refresh link loads again, and what completes then is shown.
+    loading.page.OnRefresh();
+    CHECK(LooksLike(loading.screen, kLoadingLooks));
+    CHECK(loading.browser.navigations == (std::vector<std::u16string>{kPageAddress, kPageAddress}));
+    loading.Complete(kPageAddress, u"<p>请登录</p>");
+    CHECK(loading.page.State() == VerifyState::PageShown && LooksLike(loading.screen, kPageLooks));
+
+    // A page already shown whose next navigation fails.
+    Dialog shown;
+    shown.Complete(kPageAddress, u"<p>请登录</p>");
+    shown.page.OnNavigateError();
+    CHECK(shown.page.State() == VerifyState::Error && LooksLike(shown.screen, kErrorLooks));
+    // The poll goes on behind it.
+    shown.browser.elementPresent = true;
+    shown.page.OnPoll();
+    CHECK(shown.page.State() == VerifyState::Verified && shown.screen.reports == 1);
+
+    // Once verified, a late failure changes nothing on the hidden dialog.
+    const int before = shown.screen.showCalls;
+    shown.page.OnNavigateError();
+    CHECK(shown.page.State() == VerifyState::Verified && shown.screen.showCalls == before);
+}
+
+// A browser may report the failure before the navigation call returns.
+TEST(AFailureReportedWhileTheNavigationIsAskedForStands) {
+    Dialog dialog;
+    dialog.browser.whileNavigating = [&] { dialog.page.OnNavigateError(); };
+    dialog.page.OnRefresh();
+    CHECK(dialog.page.State() == VerifyState::Error && LooksLike(dialog.screen, kErrorLooks));
 }

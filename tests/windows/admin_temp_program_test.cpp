@@ -1,7 +1,8 @@
 // A program the elevated installer writes and then starts: a fresh admin-only
 // folder below the Windows folder's "Temp" for each, the file held against
 // writes, deletion and renames until it has started, started only when the new
-// process's image is that file, and both deleted at the next restart, file first.
+// process's image is that file, and both deleted when it is let go: at once
+// when the program has ended, at the next restart (file first) when it still runs.
 #include <windows.h>
 #include <aclapi.h>
 #include <sddl.h>
@@ -199,16 +200,11 @@ TEST(AdminTempProgramIsHeldAgainstChangesUntilItEnds) {
         for (const Change& change : changes) CHECK_AT(change.line, !change.succeeds());
         CHECK(ReadBytes(path) == bytes);  // reading is shared
     }
-    // Let go, the file can be opened for writing again (by an administrator).
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    CHECK(file != INVALID_HANDLE_VALUE);
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-
+    // Let go, nothing runs from it: file and folder are deleted at once, and
+    // nothing waits for the next restart of Windows.
+    CHECK(!Exists(path) && !Exists(folder));
     const std::vector<std::wstring> pending = PendingDeletions();
-    const size_t fileIndex = IndexOf(pending, path);
-    const size_t folderIndex = IndexOf(pending, folder);
-    CHECK(fileIndex < pending.size() && folderIndex < pending.size());
-    CHECK(fileIndex < folderIndex);  // the folder is empty by its turn
+    CHECK(IndexOf(pending, path) == pending.size() && IndexOf(pending, folder) == pending.size());
 }
 
 std::wstring ReporterProgram() { return OwnFolder() + L"\\..\\..\\sample-programs\\statistics_reporter.exe"; }
@@ -288,4 +284,55 @@ TEST(StartHeldProgramRunsOnlyTheHeldFile) {
         SetEnvironmentVariableW(L"KELVOR_SAMPLE_LOG", nullptr);
     }
     CHECK(DeleteFileW(other.c_str()));  // the refused program was ended: its file is free
+}
+
+// The program is let go after its described wait. One that has ended leaves
+// nothing; one that still runs cannot be deleted (Windows, and Wine too,
+// refuse to delete the file of a running program), so it and its folder wait
+// for the next restart, the file first so that the folder is empty by its turn.
+TEST(AdminTempProgramIsDeletedOnceItHasEndedAndAtTheRestartOnlyWhileItRuns) {
+    const std::string reporter = ReadBytes(ReporterProgram());
+    struct Case { int line; const wchar_t* hangMs; bool endedWhenLetGo; };
+    const Case cases[] = {
+        {__LINE__, L"", true},
+        {__LINE__, L"20000", false},
+    };
+    for (const Case& c : cases) {
+        SetEnvironmentVariableW(L"KELVOR_SAMPLE_HANG_MS", *c.hangMs ? c.hangMs : nullptr);
+        std::wstring path, folder;
+        PROCESS_INFORMATION process = {};
+        {
+            AdminTempProgram program;
+            CHECK_AT(c.line, program.Write(L"Ver", reporter.data(), static_cast<DWORD>(reporter.size())));
+            path = program.Path();
+            folder = program.Folder();
+            std::wstring commandLine = L"\"" + path + L"\" started";
+            STARTUPINFOW startup = {};
+            startup.cb = sizeof(startup);
+            CHECK_AT(c.line,
+                     StartHeldProgram(program.Held(), nullptr, &commandLine[0], false, 0, nullptr, startup, process));
+            if (c.endedWhenLetGo) CHECK_AT(c.line, WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0);
+        }
+        const std::vector<std::wstring> pending = PendingDeletions();
+        const size_t fileIndex = IndexOf(pending, path);
+        const size_t folderIndex = IndexOf(pending, folder);
+        if (c.endedWhenLetGo) {
+            CHECK_AT(c.line, !Exists(path) && !Exists(folder));
+            CHECK_AT(c.line, fileIndex == pending.size() && folderIndex == pending.size());
+        } else {
+            CHECK_AT(c.line, Exists(path));
+            CHECK_AT(c.line, fileIndex < folderIndex && folderIndex < pending.size());
+            TerminateProcess(process.hProcess, 0);
+            WaitForSingleObject(process.hProcess, 30000);
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
+            process = {};
+            CHECK_AT(c.line, DeleteFileW(path.c_str()) && RemoveDirectoryW(folder.c_str()));  // free now
+        }
+        if (process.hProcess) {
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
+        }
+    }
+    SetEnvironmentVariableW(L"KELVOR_SAMPLE_HANG_MS", nullptr);
 }

@@ -16,6 +16,15 @@ std::string ResourceBytes() {
     return std::string(bytes, SizeofResource(nullptr, resource));
 }
 
+// Stand-ins for the Windows folder lookup: Windows on another drive and
+// folder, a lookup that fails, and one whose answer does not fit.
+UINT WINAPI WindowsInDriveD(LPWSTR folder, UINT size) {
+    lstrcpynW(folder, L"D:\\WINNT", static_cast<int>(size));
+    return 8;
+}
+UINT WINAPI WindowsFolderUnknown(LPWSTR, UINT) { return 0; }
+UINT WINAPI WindowsFolderTooLong(LPWSTR, UINT size) { return size + 20; }  // the size it would need
+
 std::wstring CurrentDirectory() {
     wchar_t current[MAX_PATH];
     GetCurrentDirectoryW(MAX_PATH, current);
@@ -84,20 +93,36 @@ TEST(CreatesParentFoldersOnEitherSeparator) {
 TEST(FolderCreationStopsAtAFileAndLogsOnlySlashFailures) {
     TempFolder folder;
     CHECK(WriteBytes(folder / L"blocker", "a file, not a folder"));
-    DeleteFileW(kInstallLogPath);
+    DeleteFileW(InstallLogPath());
 
     const std::wstring slashPath = folder.Path() + L"/blocker/inner/file.txt";
     CHECK(!CreateParentFolders(slashPath.c_str()));
     CHECK(!Exists(folder / L"blocker\\inner"));
-    const std::string line = ReadBytes(kInstallLogPath);
+    const std::string line = ReadBytes(InstallLogPath());
     // "<folder>   <error>" with the system error for an existing name.
     CHECK(line.size() > 8 && line.compare(line.size() - 8, 8, "   183\r\n") == 0);
     CHECK(line.find("/blocker   183") != std::string::npos);
 
-    DeleteFileW(kInstallLogPath);
+    DeleteFileW(InstallLogPath());
     const std::wstring backslashPath = folder / L"blocker\\inner\\file.txt";
     CHECK(!CreateParentFolders(backslashPath.c_str()));
-    CHECK(!Exists(kInstallLogPath));
+    CHECK(!Exists(InstallLogPath()));
+}
+
+TEST(TheInstallLogIsInstallLogInTheWindowsFolder) {
+    CHECK(InstallLogPathIn(WindowsInDriveD) == L"D:\\WINNT\\install.log");
+    CHECK(InstallLogPathIn(WindowsFolderUnknown).empty());
+    CHECK(InstallLogPathIn(WindowsFolderTooLong).empty());
+
+    wchar_t windows[MAX_PATH];
+    const UINT length = GetSystemWindowsDirectoryW(windows, MAX_PATH);
+    CHECK(length > 0 && length < MAX_PATH);
+    const std::wstring log = std::wstring(windows) + L"\\install.log";
+    CHECK(InstallLogPath() == log);
+    DeleteFileW(log.c_str());
+    AppendLogLine(L"line", 7);
+    CHECK(ReadBytes(log) == "line   7\r\n");
+    DeleteFileW(log.c_str());
 }
 
 TEST(DeletesFolderTreesDepthFirst) {

@@ -69,7 +69,7 @@ TEST(ReadsOnlyAnEarlierFolderThatIsTextThatFitsAndConverts) {
 }
 
 TEST(WritesStringsWithTheirTerminatorAndLogsThem) {
-    DeleteFileW(kInstallLogPath);
+    DeleteFileW(InstallLogPath());
     const wchar_t key[] = L"SOFTWARE\\kelvor-test\\values";
     CHECK(WriteRegistryString("HKCU", key, L"name", L"凯沃"));
     CHECK(WriteRegistryString("XYZ", key, L"other", L"x"));  // an unknown root name means HKLM
@@ -85,7 +85,7 @@ TEST(WritesStringsWithTheirTerminatorAndLogsThem) {
     CHECK(RegQueryValueExW(machine, L"other", nullptr, &type, reinterpret_cast<BYTE*>(data), &size) == ERROR_SUCCESS);
     RegCloseKey(machine);
 
-    CHECK(ReadBytes(kInstallLogPath) == "value data: \xBF\xAD\xCE\xD6\r\nlen :2\r\nvalue data: x\r\nlen :1\r\n");
+    CHECK(ReadBytes(InstallLogPath()) == "value data: \xBF\xAD\xCE\xD6\r\nlen :2\r\nvalue data: x\r\nlen :1\r\n");
     RegDeleteKeyExW(HKEY_CURRENT_USER, key, 0, 0);
     RegDeleteKeyExW(HKEY_LOCAL_MACHINE, key, KEY_WOW64_32KEY, 0);
 }

@@ -80,6 +80,31 @@ bool StartSampleClient(PROCESS_INFORMATION& process) {
     return FindWindowByProperty(kClientMainWindowMark) != nullptr;
 }
 
+// The sample client under another file name, started from a folder of its own.
+bool StartRenamedClient(const TempFolder& folder, const wchar_t* name, PROCESS_INFORMATION& process) {
+    const std::wstring program = folder / name;
+    if (!CopyFileW((OwnFolder() + L"\\..\\..\\sample-programs\\kelvor.exe").c_str(), program.c_str(), FALSE))
+        return false;
+    std::wstring commandLine = L"\"" + program + L"\"";
+    SetEnvironmentVariableW(L"KELVOR_SAMPLE_CLIENT_LIFETIME_MS", L"30000");
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    return CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                          &process) != FALSE;
+}
+
+// A session lookup in which one process runs in another user's session.
+DWORD otherSessionProcess = 0;
+BOOL WINAPI SessionWithOneOtherUser(DWORD processId, DWORD* session) {
+    *session = processId == otherSessionProcess ? 2 : 1;
+    return TRUE;
+}
+// A lookup that cannot tell that process's session.
+BOOL WINAPI SessionUnknownForOne(DWORD processId, DWORD* session) {
+    *session = 1;
+    return processId != otherSessionProcess;
+}
+
 DWORD WaitForExit(const PROCESS_INFORMATION& process) {
     DWORD code = STILL_ACTIVE;
     if (WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
@@ -172,7 +197,6 @@ TEST(TerminateWayEndsTheProcessNamedKelvorWithExitCodeZero) {
     CHECK(StartSampleClient(process));
     if (!process.hProcess) return;
     CHECK(FindProcessIdByName(L"kelvor.exe") == process.dwProcessId);
-    CHECK(FindProcessIdByName(L"KELVOR.EXE") == 0);  // the name is compared case-sensitively
     CHECK(FindProcessIdByName(L"kelvor") == 0);
     // Terminated from outside: the client's own lifetime timer would end it with 0 too, but 30 s later.
     Reset(6);
@@ -181,4 +205,37 @@ TEST(TerminateWayEndsTheProcessNamedKelvorWithExitCodeZero) {
     CHECK(WaitForExit(process) == 0);
     CHECK(GetTickCount() - started < 10000);
     CHECK(FindProcessIdByName(L"kelvor.exe") == 0);
+}
+
+TEST(TheClientProgramIsFoundWhateverTheCaseOfItsName) {
+    // Windows compares file names without regard to case: "KELVOR.EXE" is the client too.
+    TempFolder folder;
+    PROCESS_INFORMATION process = {};
+    CHECK(StartRenamedClient(folder, L"KELVOR.EXE", process));
+    if (!process.hProcess) return;
+    CHECK(FindProcessIdByName(kClientProgramName) == process.dwProcessId);
+    CHECK(FindProcessIdByName(L"Kelvor.Exe") == process.dwProcessId);
+    TerminateProcess(process.hProcess, 0);
+    WaitForExit(process);
+}
+
+TEST(OnlyAClientOfThisSessionIsFound) {
+    // Wine runs every program in one session; the lookup stands in for another
+    // user signed in on the same machine, whose client is not this user's to end.
+    PROCESS_INFORMATION first = {}, second = {};
+    CHECK(StartSampleClient(first));
+    TempFolder folder;
+    CHECK(StartRenamedClient(folder, L"kelvor.exe", second));
+    if (!first.hProcess || !second.hProcess) return;
+    CHECK(FindProcessIdByName(kClientProgramName, SessionWithOneOtherUser) != 0);
+    for (const PROCESS_INFORMATION* other : {&first, &second}) {
+        otherSessionProcess = other->dwProcessId;
+        const DWORD ours = other == &first ? second.dwProcessId : first.dwProcessId;
+        CHECK(FindProcessIdByName(kClientProgramName, SessionWithOneOtherUser) == ours);
+        CHECK(FindProcessIdByName(kClientProgramName, SessionUnknownForOne) == ours);
+    }
+    for (PROCESS_INFORMATION* process : {&first, &second}) {
+        TerminateProcess(process->hProcess, 0);
+        WaitForExit(*process);
+    }
 }

@@ -2,10 +2,12 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/child_programs.h"
 #include "engine/install_log.h"
 #include "engine/written_payload.h"
+#include "platform/full_path_library.h"
 #include "tests/check.h"
 #include "tests/windows/temp_folder.h"
 
@@ -18,6 +20,22 @@ void RememberAsWritten(const std::wstring& library) {
                               FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     RememberWrittenPayload("js.dll", IdentityOf(file));
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+}
+
+struct LoadCall { std::wstring path; DWORD flags; };
+std::vector<LoadCall> loadCalls;
+DWORD refusal = ERROR_SUCCESS;  // the error of the first call, or none
+
+// Stands for a system that refuses the first call with refusal (Windows 7
+// without the update that brought the LOAD_LIBRARY_SEARCH_* flags refuses
+// them with ERROR_INVALID_PARAMETER), and loads as asked after that.
+HMODULE WINAPI RefusingFirstLoad(const wchar_t* path, HANDLE reserved, DWORD flags) {
+    loadCalls.push_back({path, flags});
+    if (loadCalls.size() == 1 && refusal != ERROR_SUCCESS) {
+        SetLastError(refusal);
+        return nullptr;
+    }
+    return LoadLibraryExW(path, reserved, flags);
 }
 
 }  // namespace
@@ -127,14 +145,61 @@ TEST(SalesIdEncoderThatIsNotTheWrittenFileIsNotLoaded) {
             CHECK_AT(c.line, MoveFileW(library.c_str(), (folder / L"js.old").c_str()) &&
                                  CopyFileW(sampleEncoder.c_str(), library.c_str(), FALSE));
         }
-        DeleteFileW(kInstallLogPath);
+        DeleteFileW(InstallLogPath());
 
         CHECK_AT(c.line, !WriteSubSalesId(folder.Path().c_str()));
         CHECK_AT(c.line, GetModuleHandleW(library.c_str()) == nullptr);
         CHECK_AT(c.line, ReadBytes(folder / L"config\\subSalesID.txt") == "kept");
-        const std::string line = ReadBytes(kInstallLogPath);
+        const std::string line = ReadBytes(InstallLogPath());
         CHECK_AT(c.line, line.find("not the written file ") == 0 && line.find("\\js.dll   5\r\n") != std::string::npos);
     }
-    DeleteFileW(kInstallLogPath);
+    DeleteFileW(InstallLogPath());
+    ForgetWrittenPayload();
+}
+
+// Where the newer search flags are refused as an invalid parameter, the
+// library is loaded once more by the same full path with the older flag that
+// looks for its imports in its own folder first, and the sales id is still
+// written; any other failure is final. The written file is still the only
+// one loaded.
+TEST(SalesIdEncoderLoadsWithTheOlderSearchFlagWhereTheNewerAreRefused) {
+    const std::wstring sampleEncoder = OwnFolder() + L"\\..\\..\\sample-programs\\js.dll";
+    const DWORD newer = LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32;
+    enum class Written { Remembered, Another };
+    struct Case { int line; DWORD refusal; Written written; std::vector<DWORD> flags; bool result; std::string content; };
+    const Case cases[] = {
+        {__LINE__, ERROR_SUCCESS, Written::Remembered, {newer}, true, "3737"},
+        {__LINE__, ERROR_INVALID_PARAMETER, Written::Remembered, {newer, LOAD_WITH_ALTERED_SEARCH_PATH}, true, "3737"},
+        {__LINE__, ERROR_MOD_NOT_FOUND, Written::Remembered, {newer}, false, "kept"},
+        {__LINE__, ERROR_INVALID_PARAMETER, Written::Another, {}, false, "kept"},  // never loaded at all
+    };
+    for (const Case& c : cases) {
+        ForgetWrittenPayload();
+        TempFolder folder;
+        CreateDirectoryW((folder / L"config").c_str(), nullptr);
+        WriteBytes(folder / L"config\\subSalesID.txt", "kept");
+        const std::wstring library = folder / L"js.dll";
+        CHECK_AT(c.line, CopyFileW(sampleEncoder.c_str(), library.c_str(), FALSE));
+        RememberAsWritten(library);
+        if (c.written == Written::Another) {
+            // Moved away, so that the new file cannot take the old one's number.
+            CHECK_AT(c.line, MoveFileW(library.c_str(), (folder / L"js.old").c_str()) &&
+                                 CopyFileW(sampleEncoder.c_str(), library.c_str(), FALSE));
+        }
+        loadCalls.clear();
+        refusal = c.refusal;
+        loadLibraryEx = RefusingFirstLoad;
+
+        CHECK_AT(c.line, WriteSubSalesId(folder.Path().c_str()) == c.result);
+
+        loadLibraryEx = LoadLibraryExW;
+        CHECK_AT(c.line, loadCalls.size() == c.flags.size());
+        for (size_t k = 0; k < loadCalls.size() && k < c.flags.size(); ++k) {
+            CHECK_AT(c.line, loadCalls[k].path == library && loadCalls[k].flags == c.flags[k]);
+        }
+        CHECK_AT(c.line, ReadBytes(folder / L"config\\subSalesID.txt") == c.content);
+        if (HMODULE loaded = GetModuleHandleW(library.c_str())) FreeLibrary(loaded);
+    }
+    DeleteFileW(InstallLogPath());
     ForgetWrittenPayload();
 }

@@ -2,7 +2,9 @@
 // that records what the dialog posts it: the controls and the loading state
 // after set-up, the drag it hands to its parent, the refresh link, and its
 // browser host: the control created, the event sink connected and let go, the
-// host's tear-down, the message filter's registration.
+// host's tear-down, the message filter's registration. Then what only a real
+// page on Windows would show: the browser engine chosen for this program, a
+// silent browser, and the browser's report of a failed navigation.
 
 #include <windows.h>
 
@@ -12,6 +14,7 @@
 #include "manifest/install_manifest.h"
 #include "platform/app_module.h"
 #include "platform/browser_document.h"
+#include "platform/browser_emulation.h"
 #include "platform/browser_events.h"
 #include "platform/browser_host.h"
 #include "platform/message_loop.h"
@@ -73,6 +76,26 @@ Looks LooksOf(HWND dialog) {
             children[0].visible && children[3].visible && children[4].visible && children[7].visible};
 }
 
+bool ShowsLoading(HWND dialog) {
+    const Looks looks = LooksOf(dialog);
+    return looks.note && !looks.browser && !looks.errors;
+}
+
+bool ShowsErrors(HWND dialog) {
+    const Looks looks = LooksOf(dialog);
+    return !looks.note && !looks.browser && looks.errors;
+}
+
+// Wine's control has no HTML engine here (its mshtml is turned off): it
+// reports every navigation, "about:blank" and the product's empty address
+// included, as failed (NavigateError), from its message queue, as Windows
+// does for an address it cannot reach. Pumps until the dialog shows its error
+// widgets for that; false when it never does.
+bool PumpUntilErrorsShow(HWND dialog) {
+    for (int i = 0; i < 50 && !ShowsErrors(dialog); ++i) Pump(100);
+    return ShowsErrors(dialog);
+}
+
 // Answers the quit question with "continue" (button 1) from inside its modal
 // loop: a thread timer looks for it among this thread's visible 300 x 150 windows.
 struct QuitAnswer {
@@ -100,11 +123,13 @@ public:
     void OnDocumentComplete(IDispatch* browser, const wchar_t* address) override {
         completed.push_back({browser, address});
     }
+    void OnNavigateError(IDispatch* browser) override { failed.push_back(browser); }
     struct Event {
         IDispatch* browser;
         std::wstring address;
     };
     std::vector<Event> completed;
+    std::vector<IDispatch*> failed;
 };
 
 // Stands in for the browser object an event names; only its identity matters.
@@ -124,7 +149,80 @@ public:
     }
 };
 
+// NavigateError's five arguments as the browser sends them, last to first:
+// the browser object, then by reference the address, the target frame, the
+// status code and the cancel flag.
+struct NavigateErrorArguments {
+    explicit NavigateErrorArguments(IDispatch* browser) {
+        address.vt = VT_BSTR;
+        address.bstrVal = SysAllocString(L"http://verify.example/page");
+        frame.vt = VT_BSTR;
+        frame.bstrVal = SysAllocString(L"");
+        status.vt = VT_I4;
+        status.lVal = static_cast<LONG>(0x800C0005);  // INET_E_RESOURCE_NOT_FOUND
+        VARIANT* byReference[] = {&address, &frame, &status};
+        for (int i = 0; i < 3; ++i) {
+            arguments[3 - i].vt = VT_VARIANT | VT_BYREF;
+            arguments[3 - i].pvarVal = byReference[i];
+        }
+        arguments[4].vt = VT_DISPATCH;
+        arguments[4].pdispVal = browser;
+        arguments[0].vt = VT_BOOL | VT_BYREF;
+        arguments[0].pboolVal = &cancel;
+    }
+    ~NavigateErrorArguments() {
+        SysFreeString(address.bstrVal);
+        SysFreeString(frame.bstrVal);
+    }
+    NavigateErrorArguments(const NavigateErrorArguments&) = delete;
+    NavigateErrorArguments& operator=(const NavigateErrorArguments&) = delete;
+    DISPPARAMS Parameters() { return {arguments, nullptr, 5, 0}; }
+
+    VARIANT address = {};
+    VARIANT frame = {};
+    VARIANT status = {};
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+    VARIANT arguments[5] = {};
+};
+
+constexpr DISPID kNavigateError = 271;
+
+// The value the browser control of this test program reads, in the current user's hive.
+constexpr wchar_t kOwnName[] = L"wizard_verify_dialog_test.exe";
+
+bool ReadDword(HKEY root, const wchar_t* path, const wchar_t* name, DWORD& type, DWORD& value) {
+    DWORD size = sizeof(value);
+    value = 0;
+    return RegGetValueW(root, path, name, RRF_RT_ANY | RRF_NOEXPAND, &type, &value, &size) == ERROR_SUCCESS &&
+           size == sizeof(value);
+}
+
+bool HasValue(HKEY root, const wchar_t* path, const wchar_t* name) {
+    return RegGetValueW(root, path, name, RRF_RT_ANY, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+void DeleteOwnEmulationValue() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kBrowserEmulationKey, kOwnName); }
+
+// Both verification texts set, as in a verification build; the product's back afterwards.
+struct VerificationTexts {
+    VerificationTexts() {
+        installManifest.verifyPageUrl = L"about:blank";
+        installManifest.verifyPageExtra = L"x";
+    }
+    ~VerificationTexts() {
+        installManifest.verifyPageUrl = url;
+        installManifest.verifyPageExtra = extra;
+    }
+    const wchar_t* url = installManifest.verifyPageUrl;
+    const wchar_t* extra = installManifest.verifyPageExtra;
+};
+
 }  // namespace
+
+// The dialog's sink, to stand in for the browser's calls.
+struct VertifyDlgTestAccess {
+    static CBrowserEventSink& Events(VertifyDlg& dialog) { return dialog.events; }
+};
 
 TEST(SetUpCreatesTheNineControlsInOrderAndStartsInTheLoadingState) {
     UiThreadLoop fixture;
@@ -163,10 +261,12 @@ TEST(SetUpCreatesTheNineControlsInOrderAndStartsInTheLoadingState) {
     CHECK((GetWindowLongPtrW(host, GWL_STYLE) & ~WS_VISIBLE) == WS_CHILD);
     CHECK(BrowserHostControlTemp(host) != nullptr);  // the system web browser
 
-    // The poll goes on; a page that never completes leaves the loading note.
-    Pump(2500);
-    const Looks looks = LooksOf(dialog);
-    CHECK(looks.note && !looks.browser && !looks.errors);
+    // The control's own report of the failed navigation reaches the dialog
+    // through the connected sink and names the top-level browser: the error
+    // widgets, whatever language the browser's error page would be in.
+    CHECK(PumpUntilErrorsShow(dialog));
+    Pump(1500);  // the poll goes on behind them and finds nothing
+    CHECK(ShowsErrors(dialog));
     CHECK(Parent::Received().empty());
 }
 
@@ -184,13 +284,20 @@ TEST(APressOnTheGreyDragsTheParentAndTheRefreshLinkLoadsAgain) {
         CHECK(drag.message == WM_NCLBUTTONDOWN && drag.wParam == HTCAPTION && drag.lParam == MAKELPARAM(300, 250));
     }
 
-    // The refresh link's click notification, and releases that are no notifications.
-    dialog.PostMessage(WM_LBUTTONUP, 0, 5002);
+    // The refresh link's click notification, and releases that are no
+    // notifications. A sink of the test's own, connected once the set-up's
+    // navigation has failed, counts the navigations that fail after it.
+    CHECK(PumpUntilErrorsShow(dialog));
+    RecordingListener failures;
+    CBrowserEventSink sink(failures);
+    CHECK(sink.Connect(BrowserHostControlTemp(BrowserHostOf(dialog))));
     dialog.PostMessage(WM_LBUTTONUP, 1, 2002);
     dialog.PostMessage(WM_LBUTTONUP, 0, 1000);
+    dialog.SendMessage(WM_LBUTTONUP, 0, 5002);
+    CHECK(ShowsLoading(dialog));  // until the browser reports on the new navigation
+    CHECK(PumpUntilErrorsShow(dialog));
     Pump(300);
-    const Looks looks = LooksOf(dialog);
-    CHECK(looks.note && !looks.browser && !looks.errors);
+    CHECK(failures.failed.size() == 1);  // the page was loaded once more
     CHECK(Parent::Received().size() == 1);
     CHECK(dialog.IsWindowVisible());
 }
@@ -226,6 +333,7 @@ TEST(TheQuitQuestionAnsweredWithContinueChangesNothing) {
     VertifyDlg dialog;
     dialog.Create(parent.window);
     dialog.ShowWindow(SW_SHOW);
+    CHECK(PumpUntilErrorsShow(dialog));
     const UINT_PTR timer = SetTimer(nullptr, 0, 300, QuitAnswer::OnTimer);
     QuitAnswer::Seen() = 0;
     dialog.PostMessage(WM_LBUTTONUP, 0, 2002);  // the close button's click notification
@@ -237,8 +345,7 @@ TEST(TheQuitQuestionAnsweredWithContinueChangesNothing) {
     CHECK(QuitAnswer::Seen() == 2);
     CHECK(dialog.IsWindow() && dialog.IsWindowVisible());
     CHECK(Parent::Received().empty());  // no MSG_VERIFY_QUIT
-    const Looks looks = LooksOf(dialog);
-    CHECK(looks.note && !looks.browser && !looks.errors);
+    CHECK(ShowsErrors(dialog));
 }
 
 TEST(TheMessageFilterGoesWithTheDialog) {
@@ -338,4 +445,160 @@ TEST(TheHostKeepsTheControlUntilItsWindowGoesAndTheSinkIsLetGo) {
     CHECK(BrowserHostControlTemp(host) == nullptr);
     CHECK(ForwardMessageTo(host, &key) == 0);
     if (browser) browser->Release();  // the caller's own reference outlives the host
+}
+
+TEST(NavigateErrorIsPassedOnWithItsBrowserObject) {
+    RecordingListener listener;
+    CBrowserEventSink sink(listener);
+    FakeDispatch frame;
+    NavigateErrorArguments arguments(&frame);
+    DISPPARAMS parameters = arguments.Parameters();
+    CHECK(sink.Invoke(kNavigateError, IID_NULL, 0, DISPATCH_METHOD, &parameters, nullptr, nullptr, nullptr) == S_OK);
+    sink.Invoke(kNavigateError, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr);
+    CHECK(listener.failed.size() == 1 && listener.failed[0] == &frame);
+    CHECK(listener.completed.empty());
+    CHECK(arguments.cancel == VARIANT_FALSE);  // the browser goes on to its own error page, hidden
+}
+
+// Windows shows its error page in the system's display language, so only the
+// browser's own report of the failure shows the error widgets everywhere. The
+// test calls the dialog's sink as the browser would, right after a refresh
+// and before Wine's own report on that navigation comes from the queue.
+TEST(TheBrowsersReportOfAFailedTopLevelPageShowsTheErrorWidgets) {
+    UiThreadLoop fixture;
+    Parent parent;
+    VertifyDlg dialog;
+    dialog.Create(parent.window);
+    dialog.ShowWindow(SW_SHOW);
+    CHECK(PumpUntilErrorsShow(dialog));
+    IWebBrowser2* browser = BrowserHostWebBrowser(BrowserHostOf(dialog));
+    CHECK(browser != nullptr);
+    CBrowserEventSink& events = VertifyDlgTestAccess::Events(dialog);
+    dialog.SendMessage(WM_LBUTTONUP, 0, 5002);  // the refresh link
+    CHECK(ShowsLoading(dialog));
+
+    // A frame of the page that fails leaves the page as it is.
+    FakeDispatch frame;
+    NavigateErrorArguments frameFailed(&frame);
+    DISPPARAMS parameters = frameFailed.Parameters();
+    events.Invoke(kNavigateError, IID_NULL, 0, DISPATCH_METHOD, &parameters, nullptr, nullptr, nullptr);
+    CHECK(ShowsLoading(dialog));
+
+    // The top-level page, named by another of its interfaces: the same object.
+    IDispatch* top = nullptr;
+    CHECK(browser && SUCCEEDED(browser->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&top))));
+    NavigateErrorArguments pageFailed(top);
+    parameters = pageFailed.Parameters();
+    events.Invoke(kNavigateError, IID_NULL, 0, DISPATCH_METHOD, &parameters, nullptr, nullptr, nullptr);
+    CHECK(ShowsErrors(dialog));
+
+    // The browser's error page then completes, in English: it stays hidden.
+    VARIANT address;
+    address.vt = VT_BSTR;
+    address.bstrVal = SysAllocString(L"res://ieframe.dll/dnserror.htm#http://verify.example/page");
+    VARIANT completed[2] = {address, {}};
+    completed[1].vt = VT_DISPATCH;
+    completed[1].pdispVal = top;
+    DISPPARAMS completion = {completed, nullptr, 2, 0};
+    events.Invoke(259, IID_NULL, 0, DISPATCH_METHOD, &completion, nullptr, nullptr, nullptr);
+    SysFreeString(address.bstrVal);
+    CHECK(ShowsErrors(dialog));
+
+    Pump(300);
+    CHECK(ShowsErrors(dialog));
+    CHECK(Parent::Received().empty());
+    if (top) top->Release();
+    if (browser) browser->Release();
+}
+
+// On Windows a script error of the page would raise the browser's own box
+// over the installer; a silent browser raises none. Wine's control keeps the
+// setting and answers for it.
+TEST(TheDialogsBrowserIsSilent) {
+    UiThreadLoop fixture;
+    Parent parent;
+    VertifyDlg dialog;
+    dialog.Create(parent.window);
+    IWebBrowser2* browser = BrowserHostWebBrowser(BrowserHostOf(dialog));
+    VARIANT_BOOL silent = VARIANT_FALSE;
+    CHECK(browser && SUCCEEDED(browser->get_Silent(&silent)));
+    CHECK(silent == VARIANT_TRUE);
+    if (browser) browser->Release();
+}
+
+// On Windows the control renders in the old version 7 mode unless the value
+// named after the program asks for another; it reads it when the process
+// creates its first control. Wine's control renders nothing here, so the test
+// reads the value the dialog left.
+TEST(AVerificationRunChoosesTheNewestEngineForThisProgramOnly) {
+    UiThreadLoop fixture;
+    Parent parent;
+    DeleteOwnEmulationValue();
+    {
+        VertifyDlg product;  // no verification texts: no page, nothing written
+        product.Create(parent.window);
+        CHECK(!HasValue(HKEY_CURRENT_USER, kBrowserEmulationKey, kOwnName));
+    }
+    {
+        VerificationTexts verification;
+        VertifyDlg dialog;
+        dialog.Create(parent.window);
+        DWORD type = 0;
+        DWORD mode = 0;
+        CHECK(ReadDword(HKEY_CURRENT_USER, kBrowserEmulationKey, kOwnName, type, mode));
+        CHECK(type == REG_DWORD && mode == 11001);
+    }
+    DeleteOwnEmulationValue();
+}
+
+TEST(TheEmulationValueIsWrittenOnlyWhenItDoesNotAlreadyHoldTheMode) {
+    const wchar_t kKey[] = L"Software\\kelvor-test\\FeatureControl\\FEATURE_BROWSER_EMULATION";
+    const wchar_t kOther[] = L"other.exe";  // another program's value in the same key
+    const DWORD otherMode = 7000;
+    struct Case {
+        int line;
+        const wchar_t* name;
+        DWORD type;  // REG_NONE: no value before; the key itself is missing in the first case
+        DWORD dword;
+        const wchar_t* text;
+        EmulationWrite result;
+    };
+    const Case cases[] = {
+        {__LINE__, L"setup.exe", REG_NONE, 0, nullptr, EmulationWrite::Written},   // the key is made
+        {__LINE__, L"setup.exe", REG_NONE, 0, nullptr, EmulationWrite::Written},   // the key is there
+        {__LINE__, L"setup.exe", REG_DWORD, 7000, nullptr, EmulationWrite::Written},
+        {__LINE__, L"setup.exe", REG_SZ, 0, L"11001", EmulationWrite::Written},  // the mode as text is no mode
+        {__LINE__, L"setup.exe", REG_DWORD, 11001, nullptr, EmulationWrite::AlreadySet},
+        {__LINE__, L"", REG_NONE, 0, nullptr, EmulationWrite::Failed},
+    };
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\kelvor-test");
+    bool first = true;
+    for (const Case& c : cases) {
+        if (!first) {
+            RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, c.name);
+            RegSetKeyValueW(HKEY_CURRENT_USER, kKey, kOther, REG_DWORD, &otherMode, sizeof(otherMode));
+            if (c.type == REG_DWORD) RegSetKeyValueW(HKEY_CURRENT_USER, kKey, c.name, REG_DWORD, &c.dword, sizeof(DWORD));
+            if (c.type == REG_SZ)
+                RegSetKeyValueW(HKEY_CURRENT_USER, kKey, c.name, REG_SZ, c.text,
+                                static_cast<DWORD>((wcslen(c.text) + 1) * sizeof(wchar_t)));
+        }
+        CHECK_AT(c.line, SetBrowserEmulation(HKEY_CURRENT_USER, kKey, c.name, 11001) == c.result);
+        DWORD type = 0;
+        DWORD mode = 0;
+        if (c.result != EmulationWrite::Failed) {
+            CHECK_AT(c.line, ReadDword(HKEY_CURRENT_USER, kKey, c.name, type, mode) && type == REG_DWORD && mode == 11001);
+        } else {
+            CHECK_AT(c.line, !HasValue(HKEY_CURRENT_USER, kKey, c.name));
+        }
+        if (!first)
+            CHECK_AT(c.line, ReadDword(HKEY_CURRENT_USER, kKey, kOther, type, mode) && mode == otherMode);
+        first = false;
+    }
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\kelvor-test");
+
+    // The name is the last part of this program's path, and a buffer too small is refused.
+    wchar_t name[MAX_PATH] = {};
+    CHECK(OwnProgramFileName(name, MAX_PATH));
+    CHECK(_wcsicmp(name, kOwnName) == 0);
+    CHECK(!OwnProgramFileName(name, wcslen(kOwnName)));
 }

@@ -66,14 +66,14 @@ TEST(HoldWrittenPayloadGivesOnlyTheFileThisInstallWrote) {
             CHECK_AT(c.line, MoveFileW(path.c_str(), (folder / L"moved").c_str()));
         }
         if (c.after == After::Replaced) CHECK_AT(c.line, WriteBytes(path, "written"));  // the same bytes, another file
-        DeleteFileW(kInstallLogPath);
+        DeleteFileW(InstallLogPath());
 
         HANDLE held = HoldWrittenPayload(c.asked, path.c_str());
         CHECK_AT(c.line, (held != INVALID_HANDLE_VALUE) == (c.error == ERROR_SUCCESS));
         if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
-        CHECK_AT(c.line, ReadBytes(kInstallLogPath) == (c.error ? RefusalLine(path, c.error) : ""));
+        CHECK_AT(c.line, ReadBytes(InstallLogPath()) == (c.error ? RefusalLine(path, c.error) : ""));
     }
-    DeleteFileW(kInstallLogPath);
+    DeleteFileW(InstallLogPath());
     ForgetWrittenPayload();
 }
 
@@ -137,17 +137,17 @@ TEST(RunAndWaitStartsAProgramOfTheInstallFolderOnlyWhenItIsTheWrittenFile) {
         strcpy(installManifest.installDir, installDir.c_str());
         const std::wstring log = logs / L"sample.log";
         SetEnvironmentVariableW(L"KELVOR_SAMPLE_LOG", log.c_str());
-        DeleteFileW(kInstallLogPath);
+        DeleteFileW(InstallLogPath());
 
         std::wstring command = L"\"";
         for (wchar_t ch : path) command += (*c.folderSuffix == '/' && ch == L'\\') ? L'/' : ch;
         RunAndWait((command + L"\" tag/0 install").c_str());
         CHECK_AT(c.line, ReadBytes(log) == (c.runs ? "VersionCollect.exe tag/0 install\n" : ""));
-        const std::string logged = ReadBytes(kInstallLogPath);
+        const std::string logged = ReadBytes(InstallLogPath());
         CHECK_AT(c.line, c.runs ? logged.empty() : logged.find("not the written file ") == 0);
         SetEnvironmentVariableW(L"KELVOR_SAMPLE_LOG", nullptr);
     }
     memcpy(installManifest.installDir, savedFolder, kPathSize);
-    DeleteFileW(kInstallLogPath);
+    DeleteFileW(InstallLogPath());
     ForgetWrittenPayload();
 }

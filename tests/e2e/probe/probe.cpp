@@ -1,6 +1,7 @@
 // A small Windows program through which the end-to-end tests look at the
 // machine as another program would. Output is UTF-8, one item per line.
 //   probe acp                          the system code page
+//   probe winver                       "major.minor" of the Windows version ntdll's RtlGetVersion reports
 //   probe reg32|reg64 KEY VALUE        type and data of HKLM\KEY VALUE in that registry view
 //   probe regset32 KEY VALUE DATA      writes a REG_SZ value in the 32-bit view
 //   probe regdel32 KEY                 deletes a key of the 32-bit view
@@ -243,6 +244,16 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring command = argc >= 2 ? argv[1] : L"";
     if (command == L"acp") {
         Print(std::to_wstring(GetACP()));
+        return 0;
+    }
+    if (command == L"winver") {
+        using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
+        const auto getVersion = reinterpret_cast<RtlGetVersionFn>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
+        OSVERSIONINFOW info = {};
+        info.dwOSVersionInfoSize = sizeof(info);
+        if (!getVersion || getVersion(&info) != 0) return 1;
+        Print(std::to_wstring(info.dwMajorVersion) + L"." + std::to_wstring(info.dwMinorVersion));
         return 0;
     }
     if ((command == L"reg32" || command == L"reg64") && argc == 4) {
