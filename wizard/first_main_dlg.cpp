@@ -77,6 +77,10 @@ void DrawLine(HDC dc, const wchar_t* text, RECT rect, int weight, COLORREF colou
 // The custom-install page's thread: the page runs modally with no owner (a
 // new thread has no active window) and the thread ends with it.
 DWORD WINAPI CustomPageThread(void* parameter) {
+    // The page looks at the folders the user types: one on an empty removable
+    // drive is only a folder that cannot be used, with no box of the system's
+    // asking for a disk. Per thread, as the error mode is not the children's.
+    SetThreadErrorMode(SEM_FAILCRITICALERRORS, nullptr);
     SecondMainDlg page(static_cast<HWND>(parameter));
     page.DoModal(nullptr);
     return 0;
