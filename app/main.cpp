@@ -11,6 +11,7 @@
 #include "engine/payload_check.h"
 #include "manifest/install_manifest.h"
 #include "platform/app_module.h"
+#include "platform/critical_errors.h"
 #include "platform/dll_search.h"
 
 namespace {
@@ -43,13 +44,7 @@ void RunInteractive(HINSTANCE instance, PWSTR commandLine, int showCommand) {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int showCommand) {
     RestrictDllSearchToSystemFolder();
-    // A folder on an empty removable drive is only a folder that cannot be
-    // used: the existence tests and writes fail quietly instead of the system
-    // asking for a disk in a box of its own. Set for this thread alone (each
-    // other thread that looks at folders sets it for itself): a process-wide
-    // mode would be inherited by every program the installer starts, the
-    // client included.
-    SetThreadErrorMode(SEM_FAILCRITICALERRORS, nullptr);
+    QuietCriticalErrorsOnThisThread();  // the pages look at folders on this thread
     // The payload is checked while the process starts and the pages come up;
     // the install worker waits for the verdict before it changes anything.
     StartPayloadCheck();

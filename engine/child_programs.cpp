@@ -227,7 +227,8 @@ bool WriteSubSalesId(const wchar_t* installFolder) {
     if (library.size() >= MAX_PATH) return false;
     HANDLE held = HoldWrittenPayload("js.dll", library.c_str());
     if (held == INVALID_HANDLE_VALUE) return false;  // the install log names it
-    HMODULE encoder = LoadLibraryByFullPath(library.c_str());
+    HMODULE encoder =
+        LoadLibraryByFullPath(library.c_str(), LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     CloseHandle(held);
     if (!encoder) return false;
     auto encode = reinterpret_cast<EncodeFn>(reinterpret_cast<void*>(GetProcAddress(encoder, "kelvor_encode")));

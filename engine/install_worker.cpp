@@ -21,6 +21,7 @@
 #include "engine/written_payload.h"
 #include "manifest/install_manifest.h"
 #include "platform/code_page.h"
+#include "platform/critical_errors.h"
 #include "platform/registry.h"
 
 // When the maker's key exists the post-install commands report a reinstall.
@@ -221,11 +222,7 @@ struct WorkerInputs {
 } workerInputs;
 
 DWORD WINAPI InstallWorkerThread(void*) {
-    // A folder on an empty removable drive is only a folder that cannot be
-    // used: the tests and writes fail quietly instead of the system asking for
-    // a disk in a box of its own. Set for this thread alone, so that no
-    // program the install starts inherits it.
-    SetThreadErrorMode(SEM_FAILCRITICALERRORS, nullptr);
+    QuietCriticalErrorsOnThisThread();
     RunInstall(workerInputs.workerParam, workerInputs.askShortcuts);
     return 0;
 }

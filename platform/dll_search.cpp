@@ -2,10 +2,9 @@
 
 #include <delayimp.h>
 
-namespace {
+#include "platform/full_path_library.h"
 
-// Set once at start-up, before any other thread exists.
-bool searchRestricted = false;
+namespace {
 
 // The side-by-side assembly of the activation context decides where a DLL it
 // names comes from (the loader looks there before any folder); no other DLL
@@ -56,15 +55,14 @@ SetDefaultDllDirectoriesFn FindSetDefaultDllDirectories() {
 
 void RestrictDllSearchToSystemFolder(SetDefaultDllDirectoriesFn (*find)()) {
     const SetDefaultDllDirectoriesFn setDefault = find();
-    searchRestricted = setDefault && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (!searchRestricted) SetDllDirectoryW(L"");  // at least the current folder is no longer searched
+    if (setDefault && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) return;
+    SetDllDirectoryW(L"");  // at least the current folder is no longer searched
 }
 
 HMODULE LoadSystemLibrary(const wchar_t* name) {
     if (ActivationContextNames(name)) return LoadLibraryW(name);
     wchar_t path[MAX_PATH];
     if (!SystemFolderPath(name, path)) return nullptr;
-    // The DLLs it imports are looked for in the system folder: restricted
-    // search there, or else first in the folder of the DLL loaded by path.
-    return LoadLibraryExW(path, nullptr, searchRestricted ? LOAD_LIBRARY_SEARCH_SYSTEM32 : LOAD_WITH_ALTERED_SEARCH_PATH);
+    // The DLLs it imports are looked for in the system folder too.
+    return LoadLibraryByFullPath(path, LOAD_LIBRARY_SEARCH_SYSTEM32);
 }

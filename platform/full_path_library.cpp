@@ -2,8 +2,8 @@
 
 LibraryLoader loadLibraryEx = LoadLibraryExW;
 
-HMODULE LoadLibraryByFullPath(const wchar_t* path) {
-    HMODULE library = loadLibraryEx(path, nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+HMODULE LoadLibraryByFullPath(const wchar_t* path, DWORD searchFlags) {
+    HMODULE library = loadLibraryEx(path, nullptr, searchFlags);
     if (library || GetLastError() != ERROR_INVALID_PARAMETER) return library;
     return loadLibraryEx(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }

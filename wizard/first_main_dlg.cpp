@@ -14,6 +14,7 @@
 #include "engine/running_client.h"
 #include "engine/system_folders.h"
 #include "platform/code_page.h"
+#include "platform/critical_errors.h"
 #include "ui/skin_style.h"
 #include "wizard/custom_page_rules.h"
 #include "wizard/free_space.h"
@@ -77,10 +78,7 @@ void DrawLine(HDC dc, const wchar_t* text, RECT rect, int weight, COLORREF colou
 // The custom-install page's thread: the page runs modally with no owner (a
 // new thread has no active window) and the thread ends with it.
 DWORD WINAPI CustomPageThread(void* parameter) {
-    // The page looks at the folders the user types: one on an empty removable
-    // drive is only a folder that cannot be used, with no box of the system's
-    // asking for a disk. Per thread, as the error mode is not the children's.
-    SetThreadErrorMode(SEM_FAILCRITICALERRORS, nullptr);
+    QuietCriticalErrorsOnThisThread();  // the page looks at the folders the user types
     SecondMainDlg page(static_cast<HWND>(parameter));
     page.DoModal(nullptr);
     return 0;

@@ -18,10 +18,9 @@ import time
 import pytest
 
 from conftest import BUILD_DIR
-from test_command_line_install import assert_payload
-from test_wizard import (CANCEL_EVENT, QUICK_EVENT, START_EVENT, WM_CLOSE, WM_LBUTTONUP, Installer, Run, answer,
-                         click_control, click_in, peer, screenshot, start_wizard, wait_dialog, wait_page,
-                         wait_until_dialog_left_the_screen)
+from test_wizard import (CANCEL_EVENT, START_EVENT, WM_CLOSE, WM_LBUTTONUP, Installer, Run, answer,
+                         assert_express_install_finishes_unasked, click_control, click_in, peer, screenshot,
+                         start_wizard, wait_dialog, wait_page, wait_until_dialog_left_the_screen)
 
 VERIFY_INSTALLER = BUILD_DIR / "tests" / "e2e" / "verify-page" / "installer.exe"
 VERIFY_PEER = BUILD_DIR / "tests" / "e2e" / "verify_peer.exe"
@@ -243,13 +242,4 @@ def test_a_close_request_to_the_dialog_during_an_express_install_leaves_the_inst
     for message, wparam, lparam in ((WM_CLOSE, 0, 0), (WM_LBUTTONUP, 0, CLOSE_BUTTON_ID)):
         result = wine.run(VERIFY_PEER, "post", DIALOG, str(message), str(wparam), str(lparam))
         assert result.stdout.decode().split() == ["posted"], result
-    # No quit question comes up; if one did, confirming it would end the run halfway.
-    code, lines = peer(wine, "dialog", "3000")
-    if code == 0 and lines[0].split()[1] == "quit":
-        _, _, _, buttons = wait_dialog(wine)
-        click_in(wine, buttons[2])
-        pytest.fail("the quit question came up during the install")
-    assert installer.exit_code(timeout=180) == 0
-    assert_payload(wine.unix_path(folder))
-    events = [line.split(" ", 1)[1] for line in wine.reporter_lines()]
-    assert events == [START_EVENT, QUICK_EVENT]
+    assert_express_install_finishes_unasked(wine, installer, folder)

@@ -798,14 +798,10 @@ def test_a_click_after_a_confirmed_quit_starts_no_install(wizard, folder, instal
     assert not wine.unix_path(folder).exists()
 
 
-def test_a_close_request_during_an_express_install_leaves_the_install_to_finish(wizard, folder, install_location):
-    wine = wizard
-    install_location(folder)
-    installer, page, controls = start_wizard(wine)
-    click_control(wine, page, controls, "PngButton")
-    time.sleep(1)
-    assert peer(wine, "post", str(WM_CLOSE), "0", "0")[0] == 0  # to the hidden welcome page
-    # No quit question comes up; if one did, confirming it would end the run halfway.
+def assert_express_install_finishes_unasked(wine, installer, folder):
+    """A close request posted during an express install changed nothing: no quit
+    question came up (if one did, confirming it would end the run halfway), and
+    the install finished with every file and its two reported events."""
     code, lines = peer(wine, "dialog", "3000")
     if code == 0 and lines[0].split()[1] == "quit":
         _, _, _, buttons = wait_dialog(wine)
@@ -815,3 +811,13 @@ def test_a_close_request_during_an_express_install_leaves_the_install_to_finish(
     assert_payload(wine.unix_path(folder))
     events = [line.split(" ", 1)[1] for line in wine.reporter_lines()]
     assert events == [START_EVENT, QUICK_EVENT]
+
+
+def test_a_close_request_during_an_express_install_leaves_the_install_to_finish(wizard, folder, install_location):
+    wine = wizard
+    install_location(folder)
+    installer, page, controls = start_wizard(wine)
+    click_control(wine, page, controls, "PngButton")
+    time.sleep(1)
+    assert peer(wine, "post", str(WM_CLOSE), "0", "0")[0] == 0  # to the hidden welcome page
+    assert_express_install_finishes_unasked(wine, installer, folder)

@@ -22,6 +22,26 @@ void RememberAsWritten(const std::wstring& library) {
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
 }
 
+// An install folder as the worker leaves it before the sales id:
+// "config\subSalesID.txt" holding "kept", and the sample encoder as "js.dll".
+struct EncoderFolder {
+    EncoderFolder() {
+        CreateDirectoryW((folder / L"config").c_str(), nullptr);
+        WriteBytes(folder / L"config\\subSalesID.txt", "kept");
+        copied = CopyFileW(SampleEncoder().c_str(), library.c_str(), FALSE) != FALSE;
+    }
+    static std::wstring SampleEncoder() { return OwnFolder() + L"\\..\\..\\sample-programs\\js.dll"; }
+    // Another file takes the name of the one the install wrote, which is moved
+    // away so that the new file cannot take its number.
+    bool PutAnotherInItsPlace() const {
+        return MoveFileW(library.c_str(), (folder / L"js.old").c_str()) &&
+               CopyFileW(SampleEncoder().c_str(), library.c_str(), FALSE);
+    }
+    TempFolder folder;
+    const std::wstring library = folder / L"js.dll";
+    bool copied = false;
+};
+
 struct LoadCall { std::wstring path; DWORD flags; };
 std::vector<LoadCall> loadCalls;
 DWORD refusal = ERROR_SUCCESS;  // the error of the first call, or none
@@ -126,7 +146,6 @@ TEST(SalesIdEncoderFindsTheLibrariesItImportsInItsOwnFolderOnly) {
 // A "js.dll" that is not the file the install wrote (one planted and held
 // open, so that the install could not write over it) is never loaded.
 TEST(SalesIdEncoderThatIsNotTheWrittenFileIsNotLoaded) {
-    const std::wstring sampleEncoder = OwnFolder() + L"\\..\\..\\sample-programs\\js.dll";
     struct Case { int line; bool rememberedAnother; };
     const Case cases[] = {
         {__LINE__, false},  // the install wrote no "js.dll"
@@ -134,16 +153,13 @@ TEST(SalesIdEncoderThatIsNotTheWrittenFileIsNotLoaded) {
     };
     for (const Case& c : cases) {
         ForgetWrittenPayload();
-        TempFolder folder;
-        CreateDirectoryW((folder / L"config").c_str(), nullptr);
-        WriteBytes(folder / L"config\\subSalesID.txt", "kept");
-        const std::wstring library = folder / L"js.dll";
-        CHECK_AT(c.line, CopyFileW(sampleEncoder.c_str(), library.c_str(), FALSE));
+        EncoderFolder install;
+        const TempFolder& folder = install.folder;
+        const std::wstring& library = install.library;
+        CHECK_AT(c.line, install.copied);
         if (c.rememberedAnother) {
             RememberAsWritten(library);
-            // Moved away, so that the new file cannot take the old one's number.
-            CHECK_AT(c.line, MoveFileW(library.c_str(), (folder / L"js.old").c_str()) &&
-                                 CopyFileW(sampleEncoder.c_str(), library.c_str(), FALSE));
+            CHECK_AT(c.line, install.PutAnotherInItsPlace());
         }
         DeleteFileW(InstallLogPath());
 
@@ -163,7 +179,6 @@ TEST(SalesIdEncoderThatIsNotTheWrittenFileIsNotLoaded) {
 // written; any other failure is final. The written file is still the only
 // one loaded.
 TEST(SalesIdEncoderLoadsWithTheOlderSearchFlagWhereTheNewerAreRefused) {
-    const std::wstring sampleEncoder = OwnFolder() + L"\\..\\..\\sample-programs\\js.dll";
     const DWORD newer = LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32;
     enum class Written { Remembered, Another };
     struct Case { int line; DWORD refusal; Written written; std::vector<DWORD> flags; bool result; std::string content; };
@@ -175,17 +190,12 @@ TEST(SalesIdEncoderLoadsWithTheOlderSearchFlagWhereTheNewerAreRefused) {
     };
     for (const Case& c : cases) {
         ForgetWrittenPayload();
-        TempFolder folder;
-        CreateDirectoryW((folder / L"config").c_str(), nullptr);
-        WriteBytes(folder / L"config\\subSalesID.txt", "kept");
-        const std::wstring library = folder / L"js.dll";
-        CHECK_AT(c.line, CopyFileW(sampleEncoder.c_str(), library.c_str(), FALSE));
+        EncoderFolder install;
+        const TempFolder& folder = install.folder;
+        const std::wstring& library = install.library;
+        CHECK_AT(c.line, install.copied);
         RememberAsWritten(library);
-        if (c.written == Written::Another) {
-            // Moved away, so that the new file cannot take the old one's number.
-            CHECK_AT(c.line, MoveFileW(library.c_str(), (folder / L"js.old").c_str()) &&
-                                 CopyFileW(sampleEncoder.c_str(), library.c_str(), FALSE));
-        }
+        if (c.written == Written::Another) CHECK_AT(c.line, install.PutAnotherInItsPlace());
         loadCalls.clear();
         refusal = c.refusal;
         loadLibraryEx = RefusingFirstLoad;
