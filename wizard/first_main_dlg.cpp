@@ -59,11 +59,6 @@ constexpr RECT kAgreementRect = {16, 368, 106, 385};
 constexpr RECT kLicenceLinkRect = {111, 368, 163, 385};
 constexpr RECT kChangeFolderStartRect = {435, 360, 508, 384};  // until the layout step places it
 
-bool VerificationModeOn() {
-    const InstallManifest& m = installManifest;
-    return m.verifyPageUrl && m.verifyPageUrl[0] && m.verifyPageExtra && m.verifyPageExtra[0];
-}
-
 void DrawLine(HDC dc, const wchar_t* text, RECT rect, int weight, COLORREF colour) {
     HFONT font = CreateFontW(kTextFontHeight, 0, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, kYaHeiFace);

@@ -60,18 +60,16 @@ std::u16string VerifyPageAddress() {
     return std::u16string(reinterpret_cast<const char16_t*>(url));
 }
 
-// The welcome page shows the dialog only when both verification texts are set;
-// otherwise no page is ever on screen.
-bool VerificationMode() {
-    const InstallManifest& m = installManifest;
-    return m.verifyPageUrl && m.verifyPageUrl[0] && m.verifyPageExtra && m.verifyPageExtra[0];
-}
-
 bool IsKeyboardOrMouseMessage(UINT message) {
     return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= 0x0200 && message <= 0x020D);
 }
 
 }  // namespace
+
+bool VerificationModeOn() {
+    const InstallManifest& m = installManifest;
+    return m.verifyPageUrl && m.verifyPageUrl[0] && m.verifyPageExtra && m.verifyPageExtra[0];
+}
 
 VertifyDlg::VertifyDlg() : page(*this, *this, VerifyPageAddress()), events(*this) {}
 
@@ -112,7 +110,7 @@ void VertifyDlg::CreateControls() {
     refresh.Create(hwnd, kRefreshRect, L"protocol", kHiddenButton, 0, kRefreshId);
     // The control reads its document mode when it is first created; a
     // product run that shows no page leaves the user's registry alone.
-    if (VerificationMode()) UseNewestBrowserEngine();
+    if (VerificationModeOn()) UseNewestBrowserEngine();
     RegisterBrowserHostClass();
     browserHost = CreateWindowExW(0, kBrowserHostClass, L"about:blank", WS_CHILD, kBrowserRect.left, kBrowserRect.top,
                                   kBrowserRect.right - kBrowserRect.left, kBrowserRect.bottom - kBrowserRect.top,

@@ -18,6 +18,10 @@
 #include "ui/png_button.h"
 #include "ui/text_button.h"
 #include "wizard/verify_page_rules.h"
+
+// Both verification texts of the manifest are set: the welcome page shows the
+// dialog and waits for the page. Otherwise no page is ever on screen.
+bool VerificationModeOn();
 #include "wizard/wizard_page.h"
 
 class VertifyDlg : public CDialogImpl<VertifyDlg>,
