@@ -342,10 +342,13 @@ BOOL CALLBACK TakeCustomPage(HWND window, LPARAM lParam) {
     wchar_t editClass[16] = {};
     if (edit) GetClassNameW(edit, editClass, 16);
     if (wcscmp(className, L"#32770") != 0 || _wcsicmp(editClass, L"Edit") != 0) return TRUE;
-    *reinterpret_cast<HWND*>(lParam) = window;
-    return FALSE;
+    HWND& found = *reinterpret_cast<HWND*>(lParam);
+    if (!found || !IsWindowVisible(found)) found = window;
+    return !IsWindowVisible(window);
 }
 
+// The shown page when there is one: a page of an installer that is still
+// going away may be listed before it.
 HWND FindCustomPage() {
     HWND found = nullptr;
     EnumWindows(TakeCustomPage, reinterpret_cast<LPARAM>(&found));
