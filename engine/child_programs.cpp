@@ -19,6 +19,7 @@
 #include "platform/code_page.h"
 #include "platform/full_path_library.h"
 #include "platform/held_program.h"
+#include "platform/owned_handle.h"
 
 namespace {
 
@@ -151,14 +152,18 @@ void RunAndWait(const wchar_t* commandLine) {
     }
     // A program of the install folder runs only when it is the file this
     // install wrote there, held unchanged until it has started.
-    HANDLE held = HoldWrittenPayload(entry.c_str(), program.c_str());
-    if (held == INVALID_HANDLE_VALUE) return;  // the install log names it
+    OwnedHandle held(HoldWrittenPayload(entry.c_str(), program.c_str()));
+    if (!held) return;  // the install log names it
+    RunHeldAndWait(held.Get(), commandLine);
+}
+
+void RunHeldAndWait(HANDLE held, const wchar_t* commandLine) {
+    std::vector<wchar_t> buffer(commandLine, commandLine + wcslen(commandLine) + 1);
     STARTUPINFOW startup = ShownNormally();
     PROCESS_INFORMATION process = {};
-    const bool started =
-        StartHeldProgram(held, nullptr, buffer.data(), false, CREATE_NEW_CONSOLE, nullptr, startup, process);
-    CloseHandle(held);
-    if (started) WaitAndRelease(process, kWideRunWaitMs);
+    if (StartHeldProgram(held, nullptr, buffer.data(), false, CREATE_NEW_CONSOLE, nullptr, startup, process)) {
+        WaitAndRelease(process, kWideRunWaitMs);
+    }
 }
 
 void RunAndWait(const char* commandLine) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/install_log.h"
+#include "engine/recorded_programs.h"
 #include "engine/registration_values.h"
 #include "engine/system_folders.h"
 #include "manifest/install_manifest.h"
@@ -59,6 +60,7 @@ void RegisterUninstallEntry() {
     for (const RegistryRow& row : BuildRegistrationRows(installManifest, kProductSiteUrl)) {
         WriteRegistryString("HKLM", Wide(row.keyPath).c_str(), Wide(row.valueName).c_str(), Wide(row.text).c_str());
     }
+    RecordUninstallPrograms();  // no log lines: the registration's lines stay as they were
 }
 
 void RemoveOldUninstallKeys(const wchar_t* name) {

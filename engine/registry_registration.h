@@ -9,7 +9,9 @@
 bool WriteRegistryString(const char* rootName, const wchar_t* subKeyPath, const wchar_t* valueName,
                          const wchar_t* text);
 
-// Writes the uninstall entry, the product key and, when autoRunEnabled, the Run value.
+// Writes the uninstall entry, the product key and, when autoRunEnabled, the Run
+// value; then the record of the uninstall commands' programs this install
+// wrote (recorded_programs.h) into the uninstall entry.
 void RegisterUninstallEntry();
 
 // Deletes the uninstall keys "<name>" and "<name>_is1" of an earlier

@@ -92,6 +92,7 @@ add_library(kelvor_core STATIC
     engine/payload_check.cpp
     engine/payload_room.cpp
     engine/previous_install.cpp
+    engine/recorded_programs.cpp
     engine/registry_registration.cpp
     engine/running_client.cpp
     engine/shortcut_places.cpp
