@@ -86,6 +86,7 @@ add_library(kelvor_core STATIC
     engine/admin_temp_program.cpp
     engine/child_programs.cpp
     engine/file_primitives.cpp
+    engine/foreign_programs.cpp
     engine/install_log.cpp
     engine/install_folder.cpp
     engine/install_worker.cpp

@@ -8,7 +8,7 @@ is the 64-bit sample program under the planted name: other bytes than the
 payload's, and it logs under whatever name it has."""
 import shutil
 
-from conftest import BUILD_DIR
+from conftest import BUILD_DIR, INSTALLER
 from test_uninstaller import run_uninstaller
 from test_written_payload import read_only
 
@@ -63,3 +63,35 @@ def test_the_programs_the_install_wrote_still_run_from_the_uninstaller(wine, fre
     ran = [line for line in wine.payload_program_lines() if not line.startswith("kelvor.exe ")]
     assert ran == [f"VersionCollect.exe {TAG} uninstall", "ZIDuver.exe uninstall_icon",
                    "ZIDuver64.exe uninstall_icon"]
+
+
+PLANTED = BUILD_DIR / "tests" / "e2e" / "planted.dll"
+# Only with "native first" does Wine look beside a program for a DLL, as Windows does.
+NATIVE_VERSION_FIRST = "version=n,b;mscoree,mshtml=;winemenubuilder.exe=d"
+
+
+def test_a_dll_planted_in_the_install_folder_is_loaded_by_no_program_it_starts(wine, fresh_folder, tmp_path):
+    """A user who can write the folder before the install leaves a version.dll
+    in it and in a payload subfolder, where the programs the install and the
+    uninstaller start as administrator would find it first. The install removes
+    every program file it did not write, before any program runs from there."""
+    folder = wine.unix_path(fresh_folder)
+    (folder / "KelVorGU").mkdir(parents=True)
+    for planted in (folder / "version.dll", folder / "KelVorGU" / "version.dll", folder / "tool.dat"):
+        shutil.copyfile(PLANTED, planted)  # a program file whatever its name
+    (folder / "notes.dll").write_bytes(b"not a program")
+    markers = tmp_path / "markers"
+    markers.mkdir()
+    installer = tmp_path / "setup+1234.exe"  # sales id 1234: the install loads js.dll
+    shutil.copyfile(INSTALLER, installer)
+    environment = dict(WINEDLLOVERRIDES=NATIVE_VERSION_FIRST, KELVOR_PLANTED_MARKERS=wine.windows_path(markers))
+
+    assert wine.exit_code(installer, "/s", "x", fresh_folder, **environment) == 2
+    assert wine.program_lines("VersionCollect.exe") != []  # the programs did run
+    assert sorted(p.name for p in markers.iterdir()) == []
+    # (The removals' log lines go with the log the uninstall-data step starts afresh.)
+    for name in ("version.dll", "KelVorGU/version.dll", "tool.dat"):
+        assert not (folder / name).exists(), name
+    assert (folder / "notes.dll").read_bytes() == b"not a program"  # not a program: a user's file stays
+    assert run_uninstaller(wine, fresh_folder, "-s", **environment) in (0, 1)
+    assert sorted(p.name for p in markers.iterdir()) == []
