@@ -77,7 +77,8 @@ public:
         if (list) DeleteProcThreadAttributeList(list);
     }
 
-    LPPROC_THREAD_ATTRIBUTE_LIST List() const { return list; }
+    // None when nothing could be put in it.
+    LPPROC_THREAD_ATTRIBUTE_LIST List() const { return hasPolicy || hasParent ? list : nullptr; }
     bool HasPolicy() const { return hasPolicy; }
     // A parent asked for that the list could not name: the child must not start as ours instead.
     bool MissesParent() const { return parentProcess && !hasParent; }
