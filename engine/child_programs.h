@@ -50,6 +50,10 @@ void StartIconAnimation();
 bool WriteSubSalesId(const wchar_t* installFolder);
 
 // Appends "\" to installDir and starts installDir + clientFileName without
-// waiting; the client inherits the installer's current directory. Only the
-// file this install wrote at that name is started (written_payload.h).
+// waiting, as the signed-in user: as a child of the desktop shell
+// (platform/desktop_shell.h), with the shell's token and the system folder as
+// its current folder. A shell that cannot be opened (another user's) means no
+// client, with a line in the install log; where no shell window exists the
+// client starts as the installer's child. Only the file this install wrote at
+// that name is started (written_payload.h).
 void LaunchClient(const wchar_t* clientFileName);

@@ -80,6 +80,7 @@ add_library(kelvor_core STATIC
     platform/file_identity.cpp
     platform/full_path_library.cpp
     platform/child_process.cpp
+    platform/desktop_shell.cpp
     platform/held_program.cpp
     platform/registry.cpp
     platform/held_folder.cpp
