@@ -103,6 +103,7 @@ add_library(kelvor_core STATIC
     engine/system_folders.cpp
     engine/stale_files.cpp
     engine/uninstall_data_file.cpp
+    engine/user_classes.cpp
     engine/written_payload.cpp
     app/command_line_install.cpp
     app/resolve_install_dir.cpp
