@@ -33,6 +33,7 @@ def test_a_program_planted_read_only_before_the_install_is_never_run(wine, fresh
         plant(folder, name)
     with read_only(folder / "UninstallLsp.exe"), read_only(folder / "VersionCollect.exe"):
         assert wine.install("/s", "x", fresh_folder) == 2
+        assert lines_of(wine, "VersionCollect.exe") == []  # nor by the installer
         wine.clear_sample_log()
         wine.clear_install_log()
         run_uninstaller(wine, fresh_folder, "-s")  # 1: the read-only files stay
