@@ -28,6 +28,7 @@ constexpr LONG kNoMoreFiles = static_cast<LONG>(0x80000006);
 constexpr LONG kNoSuchFile = static_cast<LONG>(0xC000000F);
 constexpr LONG kNameNotFound = static_cast<LONG>(0xC0000034);     // STATUS_OBJECT_NAME_NOT_FOUND
 constexpr LONG kSharingViolation = static_cast<LONG>(0xC0000043);
+constexpr LONG kDeletePending = static_cast<LONG>(0xC0000056);
 constexpr LONG kNameCollision = static_cast<LONG>(0xC0000035);
 constexpr int kFileDirectoryInformation = 1;
 constexpr int kFileRenameInformation = 10;
@@ -170,16 +171,12 @@ DWORD DeleteOpened(HANDLE handle) {
     return ErrorOf(Nt().setInformation(handle, &io, &deleteFile, sizeof deleteFile, kFileDispositionInformation));
 }
 
-// A name that went between its listing and its opening (another program
-// removed it meanwhile) is gone, as deletion wants it.
-bool NameWentMeanwhile(LONG status) { return status == kNoSuchFile || status == kNameNotFound; }
-
 // Removes the link name as a link: opened as the link itself and deleted through that handle.
 DWORD DeleteLink(HANDLE folder, const wchar_t* name) {
     HANDLE link;
     const LONG status = OpenRelative(folder, name, DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, kOpen, 0, nullptr, link);
-    if (status < 0) return NameWentMeanwhile(status) ? ERROR_SUCCESS : ErrorOf(status);
+    if (status < 0) return NameIsGoneOrGoing(status) ? ERROR_SUCCESS : ErrorOf(status);
     const DWORD error = DeleteOpened(link);
     CloseHandle(link);
     return error;
@@ -203,6 +200,10 @@ bool WriteAll(HANDLE file, const void* data, DWORD size) {
 }
 
 }  // namespace
+
+bool NameIsGoneOrGoing(LONG status) {
+    return status == kNoSuchFile || status == kNameNotFound || status == kDeletePending;
+}
 
 HeldFolder::HeldFolder(HeldFolder&& other) noexcept : handle(other.handle) { other.handle = INVALID_HANDLE_VALUE; }
 
@@ -338,7 +339,7 @@ DWORD HeldFolder::DeleteEntry(const wchar_t* name, Deletable what) const {
                 status = OpenRelative(handle, name, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       kOpen, kNonDirectory, nullptr, file);
             }
-            if (status < 0) return NameWentMeanwhile(status) ? ERROR_SUCCESS : ErrorOf(status);
+            if (status < 0) return NameIsGoneOrGoing(status) ? ERROR_SUCCESS : ErrorOf(status);
             const DWORD error = DeleteOpened(file);
             CloseHandle(file);
             // The deletion happens as the last handle closes. A file another

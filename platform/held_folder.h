@@ -26,6 +26,13 @@ struct FileIdentity {
 // The identity of the file behind an open handle; an unknown one when it cannot be read.
 FileIdentity IdentityOf(HANDLE file);
 
+// Whether the status of an open says the name is no longer there: it went
+// between its listing and its opening (another program removed it meanwhile:
+// STATUS_OBJECT_NAME_NOT_FOUND or STATUS_NO_SUCH_FILE), or its deletion is
+// already pending and waits for another handle to close (STATUS_DELETE_PENDING,
+// which Windows gives every open of such a file). A deletion takes it as done.
+bool NameIsGoneOrGoing(LONG status);
+
 // What a name inside a held folder is.
 enum class EntryKind { Missing, File, Folder, Link };
 

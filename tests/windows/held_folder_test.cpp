@@ -143,6 +143,23 @@ TEST(AFileWhoseDeletionWaitsForAnotherHandleCountsAsDeleted) {
     CHECK(!Exists(temp / L"held.log") && Exists(temp / L"locked.log"));
 }
 
+// Wine lists no dangling link and makes no link of its own, so a name that
+// vanishes between its listing and its opening cannot be staged here, nor
+// (Wine opens such a file still) one whose deletion another handle set; the
+// statuses Windows gives for them are.
+TEST(ANameThatVanishedOrWhoseDeletionIsPendingCountsAsGone) {
+    struct Case { int line; ULONG status; bool gone; };
+    const Case cases[] = {
+        {__LINE__, 0xC0000034, true},   // STATUS_OBJECT_NAME_NOT_FOUND: the name is gone
+        {__LINE__, 0xC000000F, true},   // STATUS_NO_SUCH_FILE
+        {__LINE__, 0xC000003A, false},  // STATUS_OBJECT_PATH_NOT_FOUND: the folder itself is gone
+        {__LINE__, 0xC0000022, false},  // STATUS_ACCESS_DENIED
+        {__LINE__, 0xC0000043, false},  // STATUS_SHARING_VIOLATION
+        {__LINE__, 0xC0000056, true},   // STATUS_DELETE_PENDING: it goes with another program's handle
+    };
+    for (const Case& c : cases) CHECK_AT(c.line, NameIsGoneOrGoing(static_cast<LONG>(c.status)) == c.gone);
+}
+
 TEST(TheFinalPathNamesTheOpenedFolder) {
     TempFolder temp;
     HeldFolder folder;
