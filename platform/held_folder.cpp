@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/owned_handle.h"
+
 namespace {
 
 // What this process may do with a folder it holds: list, make and remove
@@ -340,8 +342,7 @@ DWORD HeldFolder::DeleteEntry(const wchar_t* name, Deletable what) const {
                                       kOpen, kNonDirectory, nullptr, file);
             }
             if (status < 0) return NameIsGoneOrGoing(status) ? ERROR_SUCCESS : ErrorOf(status);
-            const DWORD error = DeleteOpened(file);
-            CloseHandle(file);
+            const DWORD error = DeleteOpened(OwnedHandle(file).Get());  // closed here: the deletion is done then
             // The deletion happens as the last handle closes. A file another
             // program holds open with delete sharing is deleted when that
             // handle closes, and counts as deleted (on Windows nobody can open

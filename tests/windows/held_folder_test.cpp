@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/owned_handle.h"
 #include "tests/check.h"
 #include "tests/windows/temp_folder.h"
 
@@ -133,13 +134,13 @@ TEST(AFileWhoseDeletionWaitsForAnotherHandleCountsAsDeleted) {
     const auto openBy = [&](const wchar_t* name, DWORD sharing) {
         return CreateFileW((temp / name).c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, 0, nullptr);
     };
-    HANDLE sharing = openBy(L"held.log", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
-    HANDLE locking = openBy(L"locked.log", FILE_SHARE_READ);
-    CHECK(sharing != INVALID_HANDLE_VALUE && locking != INVALID_HANDLE_VALUE);
+    OwnedHandle sharing(openBy(L"held.log", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
+    OwnedHandle locking(openBy(L"locked.log", FILE_SHARE_READ));
+    CHECK(sharing && locking);
     CHECK(folder.DeleteIfFile(L"held.log") == ERROR_SUCCESS);
     CHECK(folder.Delete(L"locked.log") == ERROR_SHARING_VIOLATION);
-    CloseHandle(sharing);
-    CloseHandle(locking);
+    sharing.Reset();
+    locking.Reset();
     CHECK(!Exists(temp / L"held.log") && Exists(temp / L"locked.log"));
 }
 
