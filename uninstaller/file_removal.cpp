@@ -49,9 +49,13 @@ void DeleteReported(const EntryPlace& place, const std::wstring& path, RemovalOu
     if (error != ERROR_SUCCESS && !IsAlreadyGone(error)) outcome.Fail(path, error);
 }
 
-// A folder that still holds something (the user's) stays, and that is no failure.
+// A folder that still holds something (the user's) stays, and that is no
+// failure; nor is a file of the user's at a payload folder's name (the install
+// made no folder there).
 void ReportUnlessEmptied(DWORD error, const std::wstring& path, RemovalOutcome& outcome) {
-    if (error != ERROR_SUCCESS && !IsAlreadyGone(error) && error != ERROR_DIR_NOT_EMPTY) outcome.Fail(path, error);
+    if (error != ERROR_SUCCESS && !IsAlreadyGone(error) && error != ERROR_DIR_NOT_EMPTY && error != ERROR_DIRECTORY) {
+        outcome.Fail(path, error);
+    }
 }
 
 // The stale-file list is removed as the install removes it; a file or folder

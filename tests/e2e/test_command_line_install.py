@@ -164,6 +164,12 @@ def test_a_file_at_a_payload_folders_name_is_logged_and_the_install_goes_on(wine
     assert wine.program_lines("VersionCollect.exe") == [FIRST_INSTALL]
     location = wine.run(PROBE, "reg32", UNINSTALL_ENTRY, "InstallLocation").stdout.decode().splitlines()[-1]
     assert location == fresh_folder
+    # The uninstall then removes what the install made and leaves the user's
+    # file, which was never a folder of the install's: no failure.
+    uninstalled = wine.run(PROBE, "run", fresh_folder + "\\Uninstall.exe", "-s")
+    assert int(uninstalled.stdout.decode().split()[-1]) == 0
+    assert (folder / "KVNetHelper").read_bytes() == b"the user's file"
+    assert not (folder / "kelvor.exe").exists()
 
 
 def test_links_in_stale_folders_are_never_followed(wine, fresh_folder, tmp_path):
