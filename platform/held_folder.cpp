@@ -1,5 +1,7 @@
 #include "platform/held_folder.h"
 
+#include "platform/owned_handle.h"
+
 #include <winternl.h>
 
 #include <cwchar>
@@ -27,7 +29,7 @@ constexpr ULONG kOpen = 1, kCreate = 2, kOpenIf = 3;  // FILE_OPEN, FILE_CREATE,
 constexpr LONG kNoMoreFiles = static_cast<LONG>(0x80000006);
 constexpr LONG kNoSuchFile = static_cast<LONG>(0xC000000F);
 constexpr LONG kNameCollision = static_cast<LONG>(0xC0000035);
-constexpr int kFileDirectoryInformation = 1;
+constexpr int kFileFullDirectoryInformation = 2;
 constexpr int kFileRenameInformation = 10;
 constexpr int kFileDispositionInformation = 13;
 
@@ -38,14 +40,26 @@ using NtQueryDirectoryFileFn = LONG(NTAPI*)(HANDLE, HANDLE, void*, void*, IO_STA
 using NtSetInformationFileFn = LONG(NTAPI*)(HANDLE, IO_STATUS_BLOCK*, void*, ULONG, int);
 using RtlNtStatusToDosErrorFn = ULONG(NTAPI*)(LONG);
 
-struct DirectoryEntry {  // FILE_DIRECTORY_INFORMATION
+struct DirectoryEntry {  // FILE_FULL_DIR_INFORMATION
     ULONG nextEntryOffset;
     ULONG fileIndex;
     LARGE_INTEGER creationTime, lastAccessTime, lastWriteTime, changeTime, endOfFile, allocationSize;
     ULONG fileAttributes;
     ULONG fileNameLength;
+    ULONG eaSize;  // for a reparse point, its reparse tag instead
     WCHAR fileName[1];
 };
+
+// An entry's attributes with its reparse tag, as the listing gives them.
+struct ListedEntry {
+    DWORD attributes = INVALID_FILE_ATTRIBUTES;
+    DWORD reparseTag = 0;
+};
+
+ListedEntry ListedOf(const DirectoryEntry& entry) {
+    const bool reparse = (entry.fileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    return ListedEntry{entry.fileAttributes, reparse ? entry.eaSize : 0};
+}
 
 struct RenameRequest {  // FILE_RENAME_INFORMATION with room for a name
     BOOLEAN replaceIfExists;
@@ -117,27 +131,26 @@ HANDLE OpenListing(HANDLE folder) {
     return listing;
 }
 
-// The attributes the folder's listing gives the entry name (a link shows as
-// one there even where an opened handle would show its target), or
-// INVALID_FILE_ATTRIBUTES when there is no such entry.
-DWORD ListedAttributes(HANDLE folder, const wchar_t* name) {
-    HANDLE listing = OpenListing(folder);
-    if (listing == INVALID_HANDLE_VALUE) return INVALID_FILE_ATTRIBUTES;
+// The attributes and reparse tag the folder's listing gives the entry name (a
+// link shows as one there even where an opened handle would show its
+// target); INVALID_FILE_ATTRIBUTES when there is no such entry.
+ListedEntry ListedAttributes(HANDLE folder, const wchar_t* name) {
+    OwnedHandle listing(OpenListing(folder));
+    if (!listing) return ListedEntry();
     alignas(8) unsigned char buffer[sizeof(DirectoryEntry) + MAX_PATH * sizeof(wchar_t)];
     UNICODE_STRING mask = Counted(name);
     IO_STATUS_BLOCK io = {};
-    const LONG status = Nt().queryDirectory(listing, nullptr, nullptr, nullptr, &io, buffer, sizeof buffer,
-                                            kFileDirectoryInformation, TRUE, &mask, TRUE);
-    CloseHandle(listing);
-    if (status < 0) return INVALID_FILE_ATTRIBUTES;
-    return reinterpret_cast<const DirectoryEntry*>(buffer)->fileAttributes;
+    const LONG status = Nt().queryDirectory(listing.Get(), nullptr, nullptr, nullptr, &io, buffer, sizeof buffer,
+                                            kFileFullDirectoryInformation, TRUE, &mask, TRUE);
+    if (status < 0) return ListedEntry();
+    return ListedOf(*reinterpret_cast<const DirectoryEntry*>(buffer));
 }
 
 // Whether an opened handle is a link itself rather than what it names.
 bool HandleIsLink(HANDLE handle) {
     FILE_ATTRIBUTE_TAG_INFO tag = {};
     return GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
-           (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+           KindOfEntry(tag.FileAttributes, tag.ReparseTag) == EntryKind::Link;
 }
 
 // Opens the folder name below parent; a handle that turns out to be a link
@@ -154,11 +167,7 @@ DWORD OpenFolderNoLink(HANDLE parent, const wchar_t* name, ACCESS_MASK access, U
     return ERROR_SUCCESS;
 }
 
-EntryKind KindOf(DWORD attributes) {
-    if (attributes == INVALID_FILE_ATTRIBUTES) return EntryKind::Missing;
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return EntryKind::Link;
-    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder : EntryKind::File;
-}
+EntryKind KindOf(const ListedEntry& entry) { return KindOfEntry(entry.attributes, entry.reparseTag); }
 
 // Marks the object behind handle for deletion: the object that was opened,
 // whatever its name has become meanwhile.
@@ -197,6 +206,15 @@ bool WriteAll(HANDLE file, const void* data, DWORD size) {
 }
 
 }  // namespace
+
+EntryKind KindOfEntry(DWORD attributes, DWORD reparseTag) {
+    if (attributes == INVALID_FILE_ATTRIBUTES) return EntryKind::Missing;
+    // A tag of 0 is no valid tag: a file system that shows the attribute
+    // without telling the tag is taken at its word that the entry is a link.
+    const bool surrogate = reparseTag == 0 || IsReparseTagNameSurrogate(reparseTag);
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && surrogate) return EntryKind::Link;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder : EntryKind::File;
+}
 
 HeldFolder::HeldFolder(HeldFolder&& other) noexcept : handle(other.handle) { other.handle = INVALID_HANDLE_VALUE; }
 
@@ -307,8 +325,7 @@ DWORD HeldFolder::ReplaceFile(const wchar_t* name, const void* bytes, DWORD size
 
 DWORD HeldFolder::Delete(const wchar_t* name) const {
     if (!IsPlainName(name)) return ERROR_INVALID_NAME;
-    const DWORD attributes = ListedAttributes(handle, name);
-    switch (KindOf(attributes)) {
+    switch (KindOf(ListedAttributes(handle, name))) {
         case EntryKind::Missing:
             return ERROR_SUCCESS;
         case EntryKind::Link:
@@ -380,7 +397,7 @@ void HeldFolder::ForEachEntry(const std::function<void(const wchar_t* name, Entr
     for (;;) {
         IO_STATUS_BLOCK io = {};
         const LONG status = Nt().queryDirectory(listing, nullptr, nullptr, nullptr, &io, buffer.data(),
-                                                static_cast<ULONG>(buffer.size()), kFileDirectoryInformation, FALSE,
+                                                static_cast<ULONG>(buffer.size()), kFileFullDirectoryInformation, FALSE,
                                                 nullptr, restart);
         restart = FALSE;
         if (status < 0 || status == kNoMoreFiles) break;
@@ -388,7 +405,7 @@ void HeldFolder::ForEachEntry(const std::function<void(const wchar_t* name, Entr
         for (;;) {
             const auto* entry = reinterpret_cast<const DirectoryEntry*>(buffer.data() + offset);
             const std::wstring name(entry->fileName, entry->fileNameLength / sizeof(wchar_t));
-            if (name != L"." && name != L"..") visit(name.c_str(), KindOf(entry->fileAttributes));
+            if (name != L"." && name != L"..") visit(name.c_str(), KindOf(ListedOf(*entry)));
             if (entry->nextEntryOffset == 0) break;
             offset += entry->nextEntryOffset;
         }

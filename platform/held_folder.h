@@ -29,6 +29,13 @@ FileIdentity IdentityOf(HANDLE file);
 // What a name inside a held folder is.
 enum class EntryKind { Missing, File, Folder, Link };
 
+// What an entry of these attributes and reparse tag is. Only a reparse point
+// whose tag is a name surrogate (symbolic link, junction or mount point: the
+// entry stands for another one) is a link; other reparse points (cloud
+// placeholders, deduplicated or compressed files) are the files and folders
+// they show. INVALID_FILE_ATTRIBUTES is a missing entry.
+EntryKind KindOfEntry(DWORD attributes, DWORD reparseTag);
+
 class HeldFolder {
 public:
     HeldFolder() = default;
