@@ -26,6 +26,7 @@ constexpr ULONG kDirectory = 0x00000001;        // FILE_DIRECTORY_FILE
 constexpr ULONG kNonDirectory = 0x00000040;     // FILE_NON_DIRECTORY_FILE
 constexpr ULONG kSynchronous = 0x00000020;      // FILE_SYNCHRONOUS_IO_NONALERT
 constexpr ULONG kOpen = 1, kCreate = 2, kOpenIf = 3;  // FILE_OPEN, FILE_CREATE, FILE_OPEN_IF
+constexpr ULONG_PTR kFileCreated = 2;          // FILE_CREATED, in IO_STATUS_BLOCK.Information
 constexpr LONG kNoMoreFiles = static_cast<LONG>(0x80000006);
 constexpr LONG kNoSuchFile = static_cast<LONG>(0xC000000F);
 constexpr LONG kNameCollision = static_cast<LONG>(0xC0000035);
@@ -108,7 +109,7 @@ bool IsPlainName(const wchar_t* name) {
 
 // Opens name relative to folder, never following a link at the name.
 LONG OpenRelative(HANDLE folder, const wchar_t* name, ACCESS_MASK access, ULONG sharing, ULONG disposition,
-                  ULONG options, PSECURITY_DESCRIPTOR security, HANDLE& opened) {
+                  ULONG options, PSECURITY_DESCRIPTOR security, HANDLE& opened, IO_STATUS_BLOCK* result = nullptr) {
     opened = INVALID_HANDLE_VALUE;
     if (!Nt().Ready()) return static_cast<LONG>(0xC0000002);  // STATUS_NOT_IMPLEMENTED
     UNICODE_STRING text = Counted(name);
@@ -118,6 +119,7 @@ LONG OpenRelative(HANDLE folder, const wchar_t* name, ACCESS_MASK access, ULONG 
     HANDLE handle = nullptr;
     const LONG status = Nt().createFile(&handle, access, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, sharing,
                                         disposition, options | kOpenNoLink | kSynchronous, nullptr, 0);
+    if (result) *result = io;
     if (status >= 0) opened = handle;
     return status;
 }
@@ -188,6 +190,23 @@ DWORD DeleteLink(HANDLE folder, const wchar_t* name) {
     return error;
 }
 
+// Renames the opened entry to name in folder to, never over an existing entry.
+DWORD RenameOpened(HANDLE opened, HANDLE to, const wchar_t* name) {
+    RenameRequest rename = {};
+    rename.replaceIfExists = FALSE;
+    rename.rootDirectory = to;
+    rename.fileNameLength = static_cast<ULONG>(wcslen(name) * sizeof(wchar_t));
+    wcscpy(rename.fileName, name);
+    IO_STATUS_BLOCK io = {};
+    return ErrorOf(Nt().setInformation(opened, &io, &rename, sizeof rename, kFileRenameInformation));
+}
+
+// Opens the entry name (a link as the link) to move or rename it.
+LONG OpenToMove(HANDLE folder, const wchar_t* name, ULONG options, HANDLE& opened) {
+    return OpenRelative(folder, name, DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, kOpen, options, nullptr, opened);
+}
+
 // A temporary name in the folder for a file about to be renamed into place.
 std::wstring TemporaryName(unsigned attempt) {
     LARGE_INTEGER counter = {};
@@ -198,11 +217,13 @@ std::wstring TemporaryName(unsigned attempt) {
     return name + L".tmp";
 }
 
-// True only when every byte reached the file; a short write is a failure.
-bool WriteAll(HANDLE file, const void* data, DWORD size) {
-    if (size == 0) return true;
+// ERROR_SUCCESS only when every byte reached the file. A short write is a
+// failure too, though the call succeeded: the volume took no more.
+DWORD WriteAll(HANDLE file, const void* data, DWORD size) {
+    if (size == 0) return ERROR_SUCCESS;
     DWORD written = 0;
-    return WriteFile(file, data, size, &written, nullptr) && written == size;
+    if (!WriteFile(file, data, size, &written, nullptr)) return GetLastError();
+    return written == size ? ERROR_SUCCESS : ERROR_DISK_FULL;
 }
 
 }  // namespace
@@ -234,40 +255,53 @@ void HeldFolder::Close() {
     handle = INVALID_HANDLE_VALUE;
 }
 
-DWORD HeldFolder::Open(const wchar_t* path, PSECURITY_DESCRIPTOR access) {
+DWORD HeldFolder::OpenParentOf(const wchar_t* path, std::wstring& name) {
     Close();
+    name.clear();
     std::wstring text = path;
     while (text.size() > 1 && (text.back() == L'\\' || text.back() == L'/')) text.pop_back();
     const size_t separator = text.find_last_of(L"\\/");
     if (separator == std::wstring::npos) return ERROR_INVALID_NAME;
     // The parent by its path: the folders above the install folder may be links.
-    std::wstring parentPath = text.substr(0, separator + 1);
-    const std::wstring name = text.substr(separator + 1);
-    if (!IsPlainName(name.c_str())) return ERROR_INVALID_NAME;
-    HANDLE parent = CreateFileW(parentPath.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_ADD_SUBDIRECTORY |
-                                                        SYNCHRONIZE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (parent == INVALID_HANDLE_VALUE) {
+    const std::wstring parentPath = text.substr(0, separator + 1);
+    const std::wstring last = text.substr(separator + 1);
+    if (!IsPlainName(last.c_str())) return ERROR_INVALID_NAME;
+    // Shared in every way: holding the parent must not keep anybody from renaming it.
+    handle = CreateFileW(parentPath.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_ADD_SUBDIRECTORY | SYNCHRONIZE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
         // Without the right to make a folder there, open an existing one all the same.
-        parent = CreateFileW(parentPath.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
+        handle = CreateFileW(parentPath.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     }
-    if (parent == INVALID_HANDLE_VALUE) return GetLastError();
+    if (handle == INVALID_HANDLE_VALUE) return GetLastError();
+    name = last;
+    return ERROR_SUCCESS;
+}
+
+DWORD HeldFolder::Open(const wchar_t* path, PSECURITY_DESCRIPTOR access, bool* made) {
+    Close();
+    if (made) *made = false;
     HeldFolder parentFolder;
-    parentFolder.handle = parent;
+    std::wstring name;
+    const DWORD parentError = parentFolder.OpenParentOf(path, name);
+    if (parentError != ERROR_SUCCESS) return parentError;
     const EntryKind kind = parentFolder.Look(name.c_str());
     if (kind == EntryKind::Link) return ERROR_ACCESS_DENIED;
     if (kind == EntryKind::File) return ERROR_DIRECTORY;
     HANDLE opened;
-    const LONG status = OpenRelative(parent, name.c_str(), kFolderAccess, kFolderSharing,
-                                     access && kind == EntryKind::Missing ? kOpenIf : kOpen, kDirectory, access, opened);
+    IO_STATUS_BLOCK io = {};
+    const LONG status = OpenRelative(parentFolder.handle, name.c_str(), kFolderAccess, kFolderSharing,
+                                     access && kind == EntryKind::Missing ? kOpenIf : kOpen, kDirectory, access, opened,
+                                     &io);
     if (status < 0) return ErrorOf(status);
     if (HandleIsLink(opened)) {
         CloseHandle(opened);
         return ERROR_ACCESS_DENIED;
     }
+    if (made) *made = io.Information == kFileCreated;
     handle = opened;
     return ERROR_SUCCESS;
 }
@@ -301,7 +335,7 @@ DWORD HeldFolder::ReplaceFile(const wchar_t* name, const void* bytes, DWORD size
                               nullptr, file);
     }
     if (status < 0) return ErrorOf(status);
-    DWORD error = WriteAll(file, bytes, size) ? ERROR_SUCCESS : GetLastError();
+    DWORD error = WriteAll(file, bytes, size);
     if (error == ERROR_SUCCESS) {
         if (renameOnly) *renameOnly = true;
         RenameRequest rename = {};
@@ -413,13 +447,51 @@ void HeldFolder::ForEachEntry(const std::function<void(const wchar_t* name, Entr
     CloseHandle(listing);
 }
 
+DWORD HeldFolder::MakeFreshChild(PSECURITY_DESCRIPTOR access, std::wstring& name, HeldFolder& child) const {
+    child.Close();
+    LONG status = kNameCollision;
+    for (unsigned attempt = 0; attempt < 16 && status == kNameCollision; ++attempt) {
+        name = TemporaryName(attempt);
+        status = OpenRelative(handle, name.c_str(), kFolderAccess, kFolderSharing, kCreate, kDirectory, access,
+                              child.handle);
+    }
+    if (status < 0) name.clear();
+    return ErrorOf(status);
+}
+
+DWORD HeldFolder::MoveEntry(const wchar_t* name, const HeldFolder& to) const {
+    if (!IsPlainName(name)) return ERROR_INVALID_NAME;
+    HANDLE opened;
+    const LONG status = OpenToMove(handle, name, 0, opened);
+    if (status < 0) return ErrorOf(status);
+    OwnedHandle entry(opened);
+    // Windows opens a link itself here; Wine shows a link to a file as that
+    // file, and would move the file behind it out of its own folder.
+    std::wstring own = FinalPath();
+    if (!own.empty() && own.back() != L'\\') own += L'\\';
+    if (_wcsicmp(FinalPathOf(entry.Get()).c_str(), (own + name).c_str()) != 0) return ERROR_CANT_RESOLVE_FILENAME;
+    return RenameOpened(entry.Get(), to.handle, name);
+}
+
+DWORD HeldFolder::RenameChildFolder(const wchar_t* name, const wchar_t* newName, const FileIdentity& expected) const {
+    if (!IsPlainName(name) || !IsPlainName(newName)) return ERROR_INVALID_NAME;
+    HANDLE opened;
+    const LONG status = OpenToMove(handle, name, kDirectory, opened);
+    if (status < 0) return ErrorOf(status);
+    OwnedHandle child(opened);
+    if (HandleIsLink(child.Get()) || IdentityOf(child.Get()) != expected) return ERROR_ACCESS_DENIED;
+    return RenameOpened(child.Get(), handle, newName);
+}
+
 DWORD HeldFolder::SetSecurity(PSECURITY_DESCRIPTOR access) const {
     return SetKernelObjectSecurity(handle, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, access)
                ? ERROR_SUCCESS
                : GetLastError();
 }
 
-std::wstring HeldFolder::FinalPath() const {
+std::wstring HeldFolder::FinalPath() const { return FinalPathOf(handle); }
+
+std::wstring FinalPathOf(HANDLE handle) {
     std::wstring name(32768, L'\0');
     const DWORD length = GetFinalPathNameByHandleW(handle, &name[0], static_cast<DWORD>(name.size()),
                                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);

@@ -26,6 +26,10 @@ struct FileIdentity {
 // The identity of the file behind an open handle; an unknown one when it cannot be read.
 FileIdentity IdentityOf(HANDLE file);
 
+// The file or folder behind an open handle as the system resolves it now
+// (links seen through), without the "\\?\" prefix; empty when unknown.
+std::wstring FinalPathOf(HANDLE handle);
+
 // What a name inside a held folder is.
 enum class EntryKind { Missing, File, Folder, Link };
 
@@ -47,10 +51,15 @@ public:
 
     // Opens the folder at path (the folders above it may be links; the folder
     // itself may not be one). With access, a missing folder is made with that
-    // security descriptor in the same call (its parent must exist). Returns
-    // ERROR_SUCCESS, ERROR_ACCESS_DENIED for a link, ERROR_DIRECTORY for a
-    // file, or the system's error.
-    DWORD Open(const wchar_t* path, PSECURITY_DESCRIPTOR access = nullptr);
+    // security descriptor in the same call (its parent must exist); made, when
+    // given, tells whether this call made it. Returns ERROR_SUCCESS,
+    // ERROR_ACCESS_DENIED for a link, ERROR_DIRECTORY for a file, or the
+    // system's error.
+    DWORD Open(const wchar_t* path, PSECURITY_DESCRIPTOR access = nullptr, bool* made = nullptr);
+
+    // Opens the folder that holds path, by its text (links seen through),
+    // sharing everything: it may be renamed while held. name gets path's last name.
+    DWORD OpenParentOf(const wchar_t* path, std::wstring& name);
 
     // Opens (and with create, makes when missing) the child folder name below
     // this one. A child that is a link is removed as a link first and a real
@@ -83,6 +92,20 @@ public:
 
     // Calls visit with the name and kind of every entry but "." and "..".
     void ForEachEntry(const std::function<void(const wchar_t* name, EntryKind kind)>& visit) const;
+
+    // Makes a new, empty child folder under an unused temporary name, with
+    // access as its security descriptor (null: inherited from this folder).
+    DWORD MakeFreshChild(PSECURITY_DESCRIPTOR access, std::wstring& name, HeldFolder& child) const;
+
+    // Moves the entry name (a link as the link) into the folder to, under the
+    // same name; never over an entry there. An entry that resolves to another
+    // place than its own (how Wine shows a link to a file) is not moved:
+    // ERROR_CANT_RESOLVE_FILENAME.
+    DWORD MoveEntry(const wchar_t* name, const HeldFolder& to) const;
+
+    // Renames the child folder name to newName (never over an entry) only
+    // while it is still the folder expected; ERROR_ACCESS_DENIED otherwise.
+    DWORD RenameChildFolder(const wchar_t* name, const wchar_t* newName, const FileIdentity& expected) const;
 
     // Sets the owner and access list of the folder itself (the handle holds
     // WRITE_DAC and WRITE_OWNER), as a whole descriptor: protected lists stay protected.
