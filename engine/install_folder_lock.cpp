@@ -165,14 +165,6 @@ DWORD MakeInstallers(const HeldFolder& parent, const std::wstring& name, HeldFol
 
 }  // namespace
 
-SecurityDescriptor::SecurityDescriptor(const wchar_t* text) {
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(text, SDDL_REVISION_1, &descriptor, nullptr)) {
-        descriptor = nullptr;
-    }
-}
-
-SecurityDescriptor::~SecurityDescriptor() { LocalFree(descriptor); }
-
 const FolderSecurity& SystemFolderSecurity() {
     static const FolderSecurity system{VolumeKeepsAccessLists, OwnedByInstallers, HasLockedList, SetOwnerAndList};
     return system;

@@ -12,25 +12,13 @@
 #include <vector>
 
 #include "platform/held_folder.h"
+#include "platform/security_descriptor.h"
 
 // As Program Files keeps its folders: SYSTEM and Administrators change
 // everything, Users read and run, nothing inherited from the drive (which lets
 // every signed-in user change what is made there), and all of it inherited by
 // what lies below. Administrators own it.
 extern const wchar_t kLockedFolderAccess[];
-
-// A security descriptor made from its text, freed with its owner; null when the text is refused.
-class SecurityDescriptor {
-public:
-    explicit SecurityDescriptor(const wchar_t* text);
-    SecurityDescriptor(const SecurityDescriptor&) = delete;
-    SecurityDescriptor& operator=(const SecurityDescriptor&) = delete;
-    ~SecurityDescriptor();
-    PSECURITY_DESCRIPTOR Get() const { return descriptor; }
-
-private:
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-};
 
 // What the lock asks of a folder's security, through its held handle: the
 // system's calls, or a test's stand-in where the system (Wine) keeps no owners

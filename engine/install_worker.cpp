@@ -210,7 +210,7 @@ bool RunInstallSteps(int32_t workerParam, ShortcutQuestion askShortcuts) {
     WriteUninstallData(nativeFolder);
     CreateStartMenuGroup();
     RegisterUninstallEntry();
-    WriteSubSalesId(nativeFolder);  // an installer without a sales id writes none; the install goes on
+    WriteSubSalesId(installFolder, nativeFolder);  // an installer without a sales id writes none; the install goes on
     RunExtraSoftware();
     RunShortcutStep(workerParam, askShortcuts);
     return true;

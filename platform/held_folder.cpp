@@ -179,15 +179,18 @@ DWORD DeleteOpened(HANDLE handle) {
     return ErrorOf(Nt().setInformation(handle, &io, &deleteFile, sizeof deleteFile, kFileDispositionInformation));
 }
 
-// Removes the link name as a link: opened as the link itself and deleted through that handle.
+// Removes the link name as a link: opened as the link itself and deleted
+// through that handle. A handle that shows what the link names instead (Wine
+// opens no reparse point as such) is never used to delete: that would delete
+// the link's target.
 DWORD DeleteLink(HANDLE folder, const wchar_t* name) {
-    HANDLE link;
+    HANDLE opened;
     const LONG status = OpenRelative(folder, name, DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, kOpen, 0, nullptr, link);
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, kOpen, 0, nullptr, opened);
     if (status < 0) return ErrorOf(status);
-    const DWORD error = DeleteOpened(link);
-    CloseHandle(link);
-    return error;
+    OwnedHandle link(opened);
+    if (!HandleIsLink(link.Get())) return ERROR_ACCESS_DENIED;
+    return DeleteOpened(link.Get());
 }
 
 // Renames the opened entry to name in folder to, never over an existing entry.
@@ -255,6 +258,21 @@ void HeldFolder::Close() {
     handle = INVALID_HANDLE_VALUE;
 }
 
+DWORD HeldFolder::OpenShared(const wchar_t* path) {
+    Close();
+    handle = CreateFileW(path, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY |
+                                   FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        // Without the right to make entries there, open an existing one all the same.
+        handle = CreateFileW(path, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    }
+    return handle == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+}
+
 DWORD HeldFolder::OpenParentOf(const wchar_t* path, std::wstring& name) {
     Close();
     name.clear();
@@ -262,23 +280,12 @@ DWORD HeldFolder::OpenParentOf(const wchar_t* path, std::wstring& name) {
     while (text.size() > 1 && (text.back() == L'\\' || text.back() == L'/')) text.pop_back();
     const size_t separator = text.find_last_of(L"\\/");
     if (separator == std::wstring::npos) return ERROR_INVALID_NAME;
-    // The parent by its path: the folders above the install folder may be links.
-    const std::wstring parentPath = text.substr(0, separator + 1);
     const std::wstring last = text.substr(separator + 1);
     if (!IsPlainName(last.c_str())) return ERROR_INVALID_NAME;
-    // Shared in every way: holding the parent must not keep anybody from renaming it.
-    handle = CreateFileW(parentPath.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_ADD_SUBDIRECTORY | SYNCHRONIZE,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        // Without the right to make a folder there, open an existing one all the same.
-        handle = CreateFileW(parentPath.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    }
-    if (handle == INVALID_HANDLE_VALUE) return GetLastError();
-    name = last;
-    return ERROR_SUCCESS;
+    // The parent by its path: the folders above the install folder may be links.
+    const DWORD error = OpenShared(text.substr(0, separator + 1).c_str());
+    if (error == ERROR_SUCCESS) name = last;
+    return error;
 }
 
 DWORD HeldFolder::Open(const wchar_t* path, PSECURITY_DESCRIPTOR access, bool* made) {
@@ -447,15 +454,29 @@ void HeldFolder::ForEachEntry(const std::function<void(const wchar_t* name, Entr
     CloseHandle(listing);
 }
 
-DWORD HeldFolder::MakeFreshChild(PSECURITY_DESCRIPTOR access, std::wstring& name, HeldFolder& child) const {
+DWORD HeldFolder::MakeChild(const wchar_t* name, PSECURITY_DESCRIPTOR access, HeldFolder& child) const {
     child.Close();
-    LONG status = kNameCollision;
-    for (unsigned attempt = 0; attempt < 16 && status == kNameCollision; ++attempt) {
+    if (!IsPlainName(name)) return ERROR_INVALID_NAME;
+    return ErrorOf(OpenRelative(handle, name, kFolderAccess, kFolderSharing, kCreate, kDirectory, access, child.handle));
+}
+
+DWORD HeldFolder::MakeFreshChild(PSECURITY_DESCRIPTOR access, std::wstring& name, HeldFolder& child) const {
+    DWORD error = ERROR_ALREADY_EXISTS;
+    for (unsigned attempt = 0; attempt < 16 && error == ERROR_ALREADY_EXISTS; ++attempt) {
         name = TemporaryName(attempt);
-        status = OpenRelative(handle, name.c_str(), kFolderAccess, kFolderSharing, kCreate, kDirectory, access,
-                              child.handle);
+        error = MakeChild(name.c_str(), access, child);
     }
-    if (status < 0) name.clear();
+    if (error != ERROR_SUCCESS) name.clear();
+    return error;
+}
+
+DWORD HeldFolder::OpenFile(const wchar_t* name, ACCESS_MASK access, DWORD sharing, bool create, OwnedHandle& file) const {
+    file.Reset();
+    if (!IsPlainName(name)) return ERROR_INVALID_NAME;
+    HANDLE opened;
+    const LONG status = OpenRelative(handle, name, access | SYNCHRONIZE, sharing, create ? kCreate : kOpen,
+                                     kNonDirectory, nullptr, opened);
+    if (status >= 0) file.Reset(opened);
     return ErrorOf(status);
 }
 

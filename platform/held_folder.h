@@ -10,6 +10,8 @@
 
 #include <windows.h>
 
+#include "platform/owned_handle.h"
+
 #include <functional>
 #include <string>
 
@@ -57,8 +59,12 @@ public:
     // system's error.
     DWORD Open(const wchar_t* path, PSECURITY_DESCRIPTOR access = nullptr, bool* made = nullptr);
 
-    // Opens the folder that holds path, by its text (links seen through),
-    // sharing everything: it may be renamed while held. name gets path's last name.
+    // Opens the folder at path by its text (links on the way seen through) to
+    // look into it and make entries in it, sharing everything: it may be
+    // renamed while held, and it may itself be a link.
+    DWORD OpenShared(const wchar_t* path);
+
+    // OpenShared on the folder that holds path; name gets path's last name.
     DWORD OpenParentOf(const wchar_t* path, std::wstring& name);
 
     // Opens (and with create, makes when missing) the child folder name below
@@ -93,9 +99,18 @@ public:
     // Calls visit with the name and kind of every entry but "." and "..".
     void ForEachEntry(const std::function<void(const wchar_t* name, EntryKind kind)>& visit) const;
 
-    // Makes a new, empty child folder under an unused temporary name, with
-    // access as its security descriptor (null: inherited from this folder).
+    // Makes the new, empty child folder name (ERROR_ALREADY_EXISTS when
+    // anything has that name), with access as its security descriptor (null:
+    // inherited from this folder), and holds it.
+    DWORD MakeChild(const wchar_t* name, PSECURITY_DESCRIPTOR access, HeldFolder& child) const;
+
+    // MakeChild under an unused temporary name, which name gets.
     DWORD MakeFreshChild(PSECURITY_DESCRIPTOR access, std::wstring& name, HeldFolder& child) const;
+
+    // Opens the file name below this folder, never following a link at the
+    // name; with create, only a new file is made (ERROR_ALREADY_EXISTS when
+    // anything has that name).
+    DWORD OpenFile(const wchar_t* name, ACCESS_MASK access, DWORD sharing, bool create, OwnedHandle& file) const;
 
     // Moves the entry name (a link as the link) into the folder to, under the
     // same name; never over an entry there. An entry that resolves to another

@@ -90,6 +90,8 @@ TEST(AFolderOfSomebodyElsesIsSwappedForAFreshOneWithEverythingInIt) {
     OwnedHandle below = OpenedEarlier(path + L"\\KelVorGU");
     CHECK(top.Valid() && below.Valid());
     const FileIdentity topBefore = IdentityOf(top.Get()), belowBefore = IdentityOf(below.Get());
+    // A read-only file moves like any other: the attribute guards its bytes, not its place.
+    CHECK(SetFileAttributesW((path + L"\\misc.dll").c_str(), FILE_ATTRIBUTE_READONLY));
 
     HeldFolder folder;
     bool made = true;
@@ -105,6 +107,8 @@ TEST(AFolderOfSomebodyElsesIsSwappedForAFreshOneWithEverythingInIt) {
     // Everything moved along, another program's entries too, and nothing is left beside the folder.
     CHECK(ReadBytes(path + L"\\KelVorGU\\config\\KelVorGU.txt") == "old" && ReadBytes(path + L"\\misc.dll") == "old");
     CHECK(ReadBytes(path + L"\\theirs\\save.dat") == "their game");
+    CHECK(GetFileAttributesW((path + L"\\misc.dll").c_str()) & FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesW((path + L"\\misc.dll").c_str(), FILE_ATTRIBUTE_NORMAL);
     top.Reset();
     below.Reset();
     CHECK(EntryCount(temp.Path()) == 1);
