@@ -46,7 +46,8 @@ DWORD JudgeBeforeMaking(const wchar_t* nativeFolder) {
             return ResolvedFolderAccepted(resolved) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
         }
         const size_t separator = existing.find_last_of(L"\\/");
-        if (separator == std::wstring::npos || separator == 0) return ERROR_SUCCESS;  // judged once opened
+        // Nothing of it opens (a share's server name, say): judged once opened.
+        if (separator == std::wstring::npos || separator < 2) return ERROR_SUCCESS;
         missing = L"\\" + existing.substr(separator + 1) + missing;
         existing.resize(separator);
     }

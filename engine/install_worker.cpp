@@ -193,7 +193,9 @@ bool RunInstallSteps(int32_t workerParam, ShortcutQuestion askShortcuts) {
     // Whether only administrators could have put anything into the folder
     // before this install: decides which planted programs must go.
     bool folderWasInstallers = false;
-    if (!LockAcceptedFolder(nativeFolder, madeNow, installFolder, folderWasInstallers)) return false;
+    if (!LockAcceptedFolder(nativeFolder, madeNow, installFolder, folderWasInstallers)) {
+        return StopInstall(InstallStop::FolderNotLocked);
+    }
 
     // The earlier install's names, read before the stale files take its data
     // file; its uninstall keys go only once the new payload is in place, so

@@ -20,9 +20,10 @@ using ShortcutQuestion = bool (*)();
 bool RunInstall(int32_t workerParam, ShortcutQuestion askShortcuts);
 
 // Why the last install in this process stopped before it could finish (None
-// while it runs, once it finished, or when it refused the folder): read once
-// installDone is seen.
-enum class InstallStop { None, DamagedPayload, NoRoom, WriteFailed };
+// while it runs, once it finished, or when it refused the folder by its name
+// or text): read once installDone is seen. FolderNotLocked: the folder could
+// not be made the installer's (install_folder_lock.h).
+enum class InstallStop { None, DamagedPayload, NoRoom, WriteFailed, FolderNotLocked };
 InstallStop InstallStopReason();
 
 // Starts RunInstall on a thread of its own; its starter polls installDone.

@@ -489,8 +489,10 @@ DWORD HeldFolder::MoveEntry(const wchar_t* name, const HeldFolder& to) const {
     // Windows opens a link itself here; Wine shows a link to a file as that
     // file, and would move the file behind it out of its own folder.
     std::wstring own = FinalPath();
-    if (!own.empty() && own.back() != L'\\') own += L'\\';
-    if (_wcsicmp(FinalPathOf(entry.Get()).c_str(), (own + name).c_str()) != 0) return ERROR_CANT_RESOLVE_FILENAME;
+    const std::wstring resolved = FinalPathOf(entry.Get());
+    if (own.empty() || resolved.empty()) return ERROR_BAD_PATHNAME;  // cannot tell: not moved
+    if (own.back() != L'\\') own += L'\\';
+    if (_wcsicmp(resolved.c_str(), (own + name).c_str()) != 0) return ERROR_CANT_RESOLVE_FILENAME;
     return RenameOpened(entry.Get(), to.handle, name);
 }
 
