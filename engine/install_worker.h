@@ -20,10 +20,11 @@ using ShortcutQuestion = bool (*)();
 bool RunInstall(int32_t workerParam, ShortcutQuestion askShortcuts);
 
 // Why the last install in this process stopped before it could finish (None
-// while it runs, once it finished, or when it refused the folder by its name
-// or text): read once installDone is seen. FolderNotLocked: the folder could
-// not be made the installer's (install_folder_lock.h).
-enum class InstallStop { None, DamagedPayload, NoRoom, WriteFailed, FolderNotLocked };
+// while it runs and once it finished): read once installDone is seen. A
+// refused folder (blank, too long, a system folder, a link, or one that could
+// not be made, held or made the installer's) is a stop too: nothing was
+// installed there.
+enum class InstallStop { None, RefusedFolder, DamagedPayload, NoRoom, WriteFailed };
 InstallStop InstallStopReason();
 
 // Starts RunInstall on a thread of its own; its starter polls installDone.

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/owned_handle.h"
+
 namespace {
 
 // What this process may do with a folder it holds: list, make and remove
@@ -29,6 +31,9 @@ constexpr ULONG kOpen = 1, kCreate = 2, kOpenIf = 3;  // FILE_OPEN, FILE_CREATE,
 constexpr ULONG_PTR kFileCreated = 2;          // FILE_CREATED, in IO_STATUS_BLOCK.Information
 constexpr LONG kNoMoreFiles = static_cast<LONG>(0x80000006);
 constexpr LONG kNoSuchFile = static_cast<LONG>(0xC000000F);
+constexpr LONG kNameNotFound = static_cast<LONG>(0xC0000034);     // STATUS_OBJECT_NAME_NOT_FOUND
+constexpr LONG kSharingViolation = static_cast<LONG>(0xC0000043);
+constexpr LONG kDeletePending = static_cast<LONG>(0xC0000056);
 constexpr LONG kNameCollision = static_cast<LONG>(0xC0000035);
 constexpr int kFileFullDirectoryInformation = 2;
 constexpr int kFileRenameInformation = 10;
@@ -187,7 +192,7 @@ DWORD DeleteLink(HANDLE folder, const wchar_t* name) {
     HANDLE opened;
     const LONG status = OpenRelative(folder, name, DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, kOpen, 0, nullptr, opened);
-    if (status < 0) return ErrorOf(status);
+    if (status < 0) return NameIsGoneOrGoing(status) ? ERROR_SUCCESS : ErrorOf(status);
     OwnedHandle link(opened);
     if (!HandleIsLink(link.Get())) return ERROR_ACCESS_DENIED;
     return DeleteOpened(link.Get());
@@ -238,6 +243,10 @@ EntryKind KindOfEntry(DWORD attributes, DWORD reparseTag) {
     const bool surrogate = reparseTag == 0 || IsReparseTagNameSurrogate(reparseTag);
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && surrogate) return EntryKind::Link;
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder : EntryKind::File;
+}
+
+bool NameIsGoneOrGoing(LONG status) {
+    return status == kNoSuchFile || status == kNameNotFound || status == kDeletePending;
 }
 
 HeldFolder::HeldFolder(HeldFolder&& other) noexcept : handle(other.handle) { other.handle = INVALID_HANDLE_VALUE; }
@@ -364,7 +373,13 @@ DWORD HeldFolder::ReplaceFile(const wchar_t* name, const void* bytes, DWORD size
     return error;
 }
 
-DWORD HeldFolder::Delete(const wchar_t* name) const {
+DWORD HeldFolder::Delete(const wchar_t* name) const { return DeleteEntry(name, Deletable::Any); }
+
+DWORD HeldFolder::DeleteIfFile(const wchar_t* name) const { return DeleteEntry(name, Deletable::FileOnly); }
+
+DWORD HeldFolder::DeleteIfFolder(const wchar_t* name) const { return DeleteEntry(name, Deletable::FolderOnly); }
+
+DWORD HeldFolder::DeleteEntry(const wchar_t* name, Deletable what) const {
     if (!IsPlainName(name)) return ERROR_INVALID_NAME;
     switch (KindOf(ListedAttributes(handle, name))) {
         case EntryKind::Missing:
@@ -372,19 +387,32 @@ DWORD HeldFolder::Delete(const wchar_t* name) const {
         case EntryKind::Link:
             return DeleteLink(handle, name);
         case EntryKind::File: {
+            if (what == Deletable::FolderOnly) return ERROR_DIRECTORY;
+            // Opened as a file only, so a folder swapped in meanwhile is not
+            // opened at all; alone when it can be, so that a handle of another
+            // program on it shows.
+            const ACCESS_MASK access = DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES;
             HANDLE file;
-            const LONG status = OpenRelative(handle, name, DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES,
-                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, kOpen,
-                                             kNonDirectory, nullptr, file);
-            if (status < 0) return status == kNoSuchFile ? ERROR_SUCCESS : ErrorOf(status);
-            const DWORD error = DeleteOpened(file);
-            CloseHandle(file);
-            // The deletion happens as the handle closes; a file that stayed (another
-            // program still holds it, or the file system refused) is a failure.
-            if (error == ERROR_SUCCESS && Look(name) != EntryKind::Missing) return ERROR_ACCESS_DENIED;
+            LONG status = OpenRelative(handle, name, access, 0, kOpen, kNonDirectory, nullptr, file);
+            const bool heldElsewhere = status == kSharingViolation;
+            if (heldElsewhere) {
+                status = OpenRelative(handle, name, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      kOpen, kNonDirectory, nullptr, file);
+            }
+            if (status < 0) return NameIsGoneOrGoing(status) ? ERROR_SUCCESS : ErrorOf(status);
+            const DWORD error = DeleteOpened(OwnedHandle(file).Get());  // closed here: the deletion is done then
+            // The deletion happens as the last handle closes. A file another
+            // program holds open with delete sharing is deleted when that
+            // handle closes, and counts as deleted (on Windows nobody can open
+            // it meanwhile); one that stayed though nobody else held it (the
+            // file system refused) is a failure.
+            if (error == ERROR_SUCCESS && !heldElsewhere && Look(name) != EntryKind::Missing) {
+                return ERROR_ACCESS_DENIED;
+            }
             return error;
         }
         case EntryKind::Folder:
+            if (what == Deletable::FileOnly) return ERROR_DIRECTORY;
             break;
     }
     HeldFolder child;
