@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "platform/held_folder.h"
+
 constexpr unsigned kWideRunWaitMs = 3000;
 constexpr unsigned kNarrowRunWaitMs = 1000;
 
@@ -41,13 +43,15 @@ void RunExtraSoftware();
 // with the shortcut name; waits at most 3000 ms.
 void StartIconAnimation();
 
-// Writes "config\subSalesID.txt" under installFolder from the sales id in the
-// installer's own file name, encoded by "js.dll" of installFolder (only the
+// Writes "config\subSalesID.txt" below heldFolder (the install folder
+// installFolder, held) from the sales id in the installer's own file name,
+// relative to the held folders and never through a link, encoded by
+// "js.dll" of installFolder (only the
 // file this install wrote there, written_payload.h). True when
 // the encoder succeeded (whether or not the file could then be written);
 // false, with the file left as it was, when there is no sales id, the library
 // or its export is missing, or the encoder reports a failure.
-bool WriteSubSalesId(const wchar_t* installFolder);
+bool WriteSubSalesId(const HeldFolder& heldFolder, const wchar_t* installFolder);
 
 // Appends "\" to installDir and starts installDir + clientFileName without
 // waiting, as the signed-in user: as a child of the desktop shell

@@ -9,6 +9,7 @@
 #include "engine/child_programs.h"
 #include "engine/foreign_programs.h"
 #include "engine/install_folder.h"
+#include "engine/install_folder_lock.h"
 #include "engine/install_folder_rules.h"
 #include "engine/install_log.h"
 #include "engine/payload_check.h"
@@ -105,10 +106,24 @@ bool WritePayload(const HeldFolder& installFolder, const char* folder) {
 // The folder the text named, held; refused like a system folder when it is a
 // link itself or resolves to one (a link above it is fine: the user chose the
 // path). A folder that cannot be made or opened leaves its line too.
-bool HoldAcceptedFolder(const wchar_t* nativeFolder, HeldFolder& installFolder) {
-    const DWORD error = HoldInstallFolder(nativeFolder, installFolder);
+bool HoldAcceptedFolder(const wchar_t* nativeFolder, HeldFolder& installFolder, bool& madeNow) {
+    const DWORD error = HoldInstallFolder(nativeFolder, installFolder, &madeNow);
     if (error == ERROR_SUCCESS) return true;
     AppendLogLine(nativeFolder, static_cast<int>(error));
+    return false;
+}
+
+// The folder and the payload's folders below it made the installer's; a
+// folder that cannot be (no access lists, a lock refused, a folder that
+// could not be swapped) stays changeable by others, so nothing of the install
+// goes into it: its line names it with the code, and the install ends there.
+bool LockAcceptedFolder(const wchar_t* nativeFolder, bool madeNow, HeldFolder& installFolder, bool& wasInstallers) {
+    const FolderLock lock = LockInstallFolder(nativeFolder, madeNow, PayloadFolders(), installFolder);
+    wasInstallers = lock.wasInstallers;
+    if (lock.error == ERROR_SUCCESS) return true;
+    std::wstring shown = nativeFolder;
+    if (!lock.failedEntry.empty()) shown += L"\\" + lock.failedEntry;
+    AppendLogLine(shown.c_str(), static_cast<int>(lock.error));
     return false;
 }
 
@@ -172,10 +187,17 @@ bool RunInstallSteps(int32_t workerParam, ShortcutQuestion askShortcuts) {
     }
     // Held until the install ends: it cannot be renamed, swapped or removed meanwhile.
     HeldFolder installFolder;
-    if (!HoldAcceptedFolder(nativeFolder, installFolder)) return StopInstall(InstallStop::RefusedFolder);
+    bool madeNow = false;
+    if (!HoldAcceptedFolder(nativeFolder, installFolder, madeNow)) return StopInstall(InstallStop::RefusedFolder);
     if (!VolumeTakesPayload(nativeFolder)) {
         AppendLogLine(nativeFolder, ERROR_DISK_FULL);
         return StopInstall(InstallStop::NoRoom);
+    }
+    // Whether only administrators could have put anything into the folder
+    // before this install: decides which planted programs must go.
+    bool folderWasInstallers = false;
+    if (!LockAcceptedFolder(nativeFolder, madeNow, installFolder, folderWasInstallers)) {
+        return StopInstall(InstallStop::RefusedFolder);
     }
 
     // The earlier install's names, read before the stale files take its data
@@ -187,14 +209,14 @@ bool RunInstallSteps(int32_t workerParam, ShortcutQuestion askShortcuts) {
     Sleep(kPauseAfterStaleFilesMs);
     AppendWorkingSeparator(folder);
     if (!WritePayload(installFolder, folder)) return StopInstall(InstallStop::WriteFailed);
-    RemoveForeignPrograms(installFolder, nativeFolder, false);
+    RemoveForeignPrograms(installFolder, nativeFolder, folderWasInstallers);
     if (hadPrevious) RemoveOldUninstallKeys(std::wstring(previous.name.begin(), previous.name.end()).c_str());
     RunPostInstallCommands(folder);
     RestoreNativeSeparators(folder);  // from here on a plain Windows path
     WriteUninstallData(nativeFolder);
     CreateStartMenuGroup();
     RegisterUninstallEntry();
-    WriteSubSalesId(nativeFolder);  // an installer without a sales id writes none; the install goes on
+    WriteSubSalesId(installFolder, nativeFolder);  // an installer without a sales id writes none; the install goes on
     RunExtraSoftware();
     RunShortcutStep(workerParam, askShortcuts);
     return true;

@@ -28,13 +28,14 @@ constexpr ULONG kDirectory = 0x00000001;        // FILE_DIRECTORY_FILE
 constexpr ULONG kNonDirectory = 0x00000040;     // FILE_NON_DIRECTORY_FILE
 constexpr ULONG kSynchronous = 0x00000020;      // FILE_SYNCHRONOUS_IO_NONALERT
 constexpr ULONG kOpen = 1, kCreate = 2, kOpenIf = 3;  // FILE_OPEN, FILE_CREATE, FILE_OPEN_IF
+constexpr ULONG_PTR kFileCreated = 2;          // FILE_CREATED, in IO_STATUS_BLOCK.Information
 constexpr LONG kNoMoreFiles = static_cast<LONG>(0x80000006);
 constexpr LONG kNoSuchFile = static_cast<LONG>(0xC000000F);
 constexpr LONG kNameNotFound = static_cast<LONG>(0xC0000034);     // STATUS_OBJECT_NAME_NOT_FOUND
 constexpr LONG kSharingViolation = static_cast<LONG>(0xC0000043);
 constexpr LONG kDeletePending = static_cast<LONG>(0xC0000056);
 constexpr LONG kNameCollision = static_cast<LONG>(0xC0000035);
-constexpr int kFileDirectoryInformation = 1;
+constexpr int kFileFullDirectoryInformation = 2;
 constexpr int kFileRenameInformation = 10;
 constexpr int kFileDispositionInformation = 13;
 
@@ -45,14 +46,26 @@ using NtQueryDirectoryFileFn = LONG(NTAPI*)(HANDLE, HANDLE, void*, void*, IO_STA
 using NtSetInformationFileFn = LONG(NTAPI*)(HANDLE, IO_STATUS_BLOCK*, void*, ULONG, int);
 using RtlNtStatusToDosErrorFn = ULONG(NTAPI*)(LONG);
 
-struct DirectoryEntry {  // FILE_DIRECTORY_INFORMATION
+struct DirectoryEntry {  // FILE_FULL_DIR_INFORMATION
     ULONG nextEntryOffset;
     ULONG fileIndex;
     LARGE_INTEGER creationTime, lastAccessTime, lastWriteTime, changeTime, endOfFile, allocationSize;
     ULONG fileAttributes;
     ULONG fileNameLength;
+    ULONG eaSize;  // for a reparse point, its reparse tag instead
     WCHAR fileName[1];
 };
+
+// An entry's attributes with its reparse tag, as the listing gives them.
+struct ListedEntry {
+    DWORD attributes = INVALID_FILE_ATTRIBUTES;
+    DWORD reparseTag = 0;
+};
+
+ListedEntry ListedOf(const DirectoryEntry& entry) {
+    const bool reparse = (entry.fileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    return ListedEntry{entry.fileAttributes, reparse ? entry.eaSize : 0};
+}
 
 struct RenameRequest {  // FILE_RENAME_INFORMATION with room for a name
     BOOLEAN replaceIfExists;
@@ -101,7 +114,7 @@ bool IsPlainName(const wchar_t* name) {
 
 // Opens name relative to folder, never following a link at the name.
 LONG OpenRelative(HANDLE folder, const wchar_t* name, ACCESS_MASK access, ULONG sharing, ULONG disposition,
-                  ULONG options, PSECURITY_DESCRIPTOR security, HANDLE& opened) {
+                  ULONG options, PSECURITY_DESCRIPTOR security, HANDLE& opened, IO_STATUS_BLOCK* result = nullptr) {
     opened = INVALID_HANDLE_VALUE;
     if (!Nt().Ready()) return static_cast<LONG>(0xC0000002);  // STATUS_NOT_IMPLEMENTED
     UNICODE_STRING text = Counted(name);
@@ -111,6 +124,7 @@ LONG OpenRelative(HANDLE folder, const wchar_t* name, ACCESS_MASK access, ULONG 
     HANDLE handle = nullptr;
     const LONG status = Nt().createFile(&handle, access, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, sharing,
                                         disposition, options | kOpenNoLink | kSynchronous, nullptr, 0);
+    if (result) *result = io;
     if (status >= 0) opened = handle;
     return status;
 }
@@ -124,27 +138,26 @@ HANDLE OpenListing(HANDLE folder) {
     return listing;
 }
 
-// The attributes the folder's listing gives the entry name (a link shows as
-// one there even where an opened handle would show its target), or
-// INVALID_FILE_ATTRIBUTES when there is no such entry.
-DWORD ListedAttributes(HANDLE folder, const wchar_t* name) {
-    HANDLE listing = OpenListing(folder);
-    if (listing == INVALID_HANDLE_VALUE) return INVALID_FILE_ATTRIBUTES;
+// The attributes and reparse tag the folder's listing gives the entry name (a
+// link shows as one there even where an opened handle would show its
+// target); INVALID_FILE_ATTRIBUTES when there is no such entry.
+ListedEntry ListedAttributes(HANDLE folder, const wchar_t* name) {
+    OwnedHandle listing(OpenListing(folder));
+    if (!listing) return ListedEntry();
     alignas(8) unsigned char buffer[sizeof(DirectoryEntry) + MAX_PATH * sizeof(wchar_t)];
     UNICODE_STRING mask = Counted(name);
     IO_STATUS_BLOCK io = {};
-    const LONG status = Nt().queryDirectory(listing, nullptr, nullptr, nullptr, &io, buffer, sizeof buffer,
-                                            kFileDirectoryInformation, TRUE, &mask, TRUE);
-    CloseHandle(listing);
-    if (status < 0) return INVALID_FILE_ATTRIBUTES;
-    return reinterpret_cast<const DirectoryEntry*>(buffer)->fileAttributes;
+    const LONG status = Nt().queryDirectory(listing.Get(), nullptr, nullptr, nullptr, &io, buffer, sizeof buffer,
+                                            kFileFullDirectoryInformation, TRUE, &mask, TRUE);
+    if (status < 0) return ListedEntry();
+    return ListedOf(*reinterpret_cast<const DirectoryEntry*>(buffer));
 }
 
 // Whether an opened handle is a link itself rather than what it names.
 bool HandleIsLink(HANDLE handle) {
     FILE_ATTRIBUTE_TAG_INFO tag = {};
     return GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
-           (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+           KindOfEntry(tag.FileAttributes, tag.ReparseTag) == EntryKind::Link;
 }
 
 // Opens the folder name below parent; a handle that turns out to be a link
@@ -161,11 +174,7 @@ DWORD OpenFolderNoLink(HANDLE parent, const wchar_t* name, ACCESS_MASK access, U
     return ERROR_SUCCESS;
 }
 
-EntryKind KindOf(DWORD attributes) {
-    if (attributes == INVALID_FILE_ATTRIBUTES) return EntryKind::Missing;
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return EntryKind::Link;
-    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder : EntryKind::File;
-}
+EntryKind KindOf(const ListedEntry& entry) { return KindOfEntry(entry.attributes, entry.reparseTag); }
 
 // Marks the object behind handle for deletion: the object that was opened,
 // whatever its name has become meanwhile.
@@ -175,15 +184,35 @@ DWORD DeleteOpened(HANDLE handle) {
     return ErrorOf(Nt().setInformation(handle, &io, &deleteFile, sizeof deleteFile, kFileDispositionInformation));
 }
 
-// Removes the link name as a link: opened as the link itself and deleted through that handle.
+// Removes the link name as a link: opened as the link itself and deleted
+// through that handle. A handle that shows what the link names instead (Wine
+// opens no reparse point as such) is never used to delete: that would delete
+// the link's target.
 DWORD DeleteLink(HANDLE folder, const wchar_t* name) {
-    HANDLE link;
+    HANDLE opened;
     const LONG status = OpenRelative(folder, name, DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, kOpen, 0, nullptr, link);
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, kOpen, 0, nullptr, opened);
     if (status < 0) return NameIsGoneOrGoing(status) ? ERROR_SUCCESS : ErrorOf(status);
-    const DWORD error = DeleteOpened(link);
-    CloseHandle(link);
-    return error;
+    OwnedHandle link(opened);
+    if (!HandleIsLink(link.Get())) return ERROR_ACCESS_DENIED;
+    return DeleteOpened(link.Get());
+}
+
+// Renames the opened entry to name in folder to, never over an existing entry.
+DWORD RenameOpened(HANDLE opened, HANDLE to, const wchar_t* name) {
+    RenameRequest rename = {};
+    rename.replaceIfExists = FALSE;
+    rename.rootDirectory = to;
+    rename.fileNameLength = static_cast<ULONG>(wcslen(name) * sizeof(wchar_t));
+    wcscpy(rename.fileName, name);
+    IO_STATUS_BLOCK io = {};
+    return ErrorOf(Nt().setInformation(opened, &io, &rename, sizeof rename, kFileRenameInformation));
+}
+
+// Opens the entry name (a link as the link) to move or rename it.
+LONG OpenToMove(HANDLE folder, const wchar_t* name, ULONG options, HANDLE& opened) {
+    return OpenRelative(folder, name, DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, kOpen, options, nullptr, opened);
 }
 
 // A temporary name in the folder for a file about to be renamed into place.
@@ -196,14 +225,25 @@ std::wstring TemporaryName(unsigned attempt) {
     return name + L".tmp";
 }
 
-// True only when every byte reached the file; a short write is a failure.
-bool WriteAll(HANDLE file, const void* data, DWORD size) {
-    if (size == 0) return true;
+// ERROR_SUCCESS only when every byte reached the file. A short write is a
+// failure too, though the call succeeded: the volume took no more.
+DWORD WriteAll(HANDLE file, const void* data, DWORD size) {
+    if (size == 0) return ERROR_SUCCESS;
     DWORD written = 0;
-    return WriteFile(file, data, size, &written, nullptr) && written == size;
+    if (!WriteFile(file, data, size, &written, nullptr)) return GetLastError();
+    return written == size ? ERROR_SUCCESS : ERROR_DISK_FULL;
 }
 
 }  // namespace
+
+EntryKind KindOfEntry(DWORD attributes, DWORD reparseTag) {
+    if (attributes == INVALID_FILE_ATTRIBUTES) return EntryKind::Missing;
+    // A tag of 0 is no valid tag: a file system that shows the attribute
+    // without telling the tag is taken at its word that the entry is a link.
+    const bool surrogate = reparseTag == 0 || IsReparseTagNameSurrogate(reparseTag);
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && surrogate) return EntryKind::Link;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder : EntryKind::File;
+}
 
 bool NameIsGoneOrGoing(LONG status) {
     return status == kNoSuchFile || status == kNameNotFound || status == kDeletePending;
@@ -227,40 +267,57 @@ void HeldFolder::Close() {
     handle = INVALID_HANDLE_VALUE;
 }
 
-DWORD HeldFolder::Open(const wchar_t* path, PSECURITY_DESCRIPTOR access) {
+DWORD HeldFolder::OpenShared(const wchar_t* path) {
     Close();
+    handle = CreateFileW(path, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY |
+                                   FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        // Without the right to make entries there, open an existing one all the same.
+        handle = CreateFileW(path, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    }
+    return handle == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+}
+
+DWORD HeldFolder::OpenParentOf(const wchar_t* path, std::wstring& name) {
+    Close();
+    name.clear();
     std::wstring text = path;
     while (text.size() > 1 && (text.back() == L'\\' || text.back() == L'/')) text.pop_back();
     const size_t separator = text.find_last_of(L"\\/");
     if (separator == std::wstring::npos) return ERROR_INVALID_NAME;
+    const std::wstring last = text.substr(separator + 1);
+    if (!IsPlainName(last.c_str())) return ERROR_INVALID_NAME;
     // The parent by its path: the folders above the install folder may be links.
-    std::wstring parentPath = text.substr(0, separator + 1);
-    const std::wstring name = text.substr(separator + 1);
-    if (!IsPlainName(name.c_str())) return ERROR_INVALID_NAME;
-    HANDLE parent = CreateFileW(parentPath.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_ADD_SUBDIRECTORY |
-                                                        SYNCHRONIZE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (parent == INVALID_HANDLE_VALUE) {
-        // Without the right to make a folder there, open an existing one all the same.
-        parent = CreateFileW(parentPath.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    }
-    if (parent == INVALID_HANDLE_VALUE) return GetLastError();
+    const DWORD error = OpenShared(text.substr(0, separator + 1).c_str());
+    if (error == ERROR_SUCCESS) name = last;
+    return error;
+}
+
+DWORD HeldFolder::Open(const wchar_t* path, PSECURITY_DESCRIPTOR access, bool* made) {
+    Close();
+    if (made) *made = false;
     HeldFolder parentFolder;
-    parentFolder.handle = parent;
+    std::wstring name;
+    const DWORD parentError = parentFolder.OpenParentOf(path, name);
+    if (parentError != ERROR_SUCCESS) return parentError;
     const EntryKind kind = parentFolder.Look(name.c_str());
     if (kind == EntryKind::Link) return ERROR_ACCESS_DENIED;
     if (kind == EntryKind::File) return ERROR_DIRECTORY;
     HANDLE opened;
-    const LONG status = OpenRelative(parent, name.c_str(), kFolderAccess, kFolderSharing,
-                                     access && kind == EntryKind::Missing ? kOpenIf : kOpen, kDirectory, access, opened);
+    IO_STATUS_BLOCK io = {};
+    const LONG status = OpenRelative(parentFolder.handle, name.c_str(), kFolderAccess, kFolderSharing,
+                                     access && kind == EntryKind::Missing ? kOpenIf : kOpen, kDirectory, access, opened,
+                                     &io);
     if (status < 0) return ErrorOf(status);
     if (HandleIsLink(opened)) {
         CloseHandle(opened);
         return ERROR_ACCESS_DENIED;
     }
+    if (made) *made = io.Information == kFileCreated;
     handle = opened;
     return ERROR_SUCCESS;
 }
@@ -294,7 +351,7 @@ DWORD HeldFolder::ReplaceFile(const wchar_t* name, const void* bytes, DWORD size
                               nullptr, file);
     }
     if (status < 0) return ErrorOf(status);
-    DWORD error = WriteAll(file, bytes, size) ? ERROR_SUCCESS : GetLastError();
+    DWORD error = WriteAll(file, bytes, size);
     if (error == ERROR_SUCCESS) {
         if (renameOnly) *renameOnly = true;
         RenameRequest rename = {};
@@ -324,8 +381,7 @@ DWORD HeldFolder::DeleteIfFolder(const wchar_t* name) const { return DeleteEntry
 
 DWORD HeldFolder::DeleteEntry(const wchar_t* name, Deletable what) const {
     if (!IsPlainName(name)) return ERROR_INVALID_NAME;
-    const DWORD attributes = ListedAttributes(handle, name);
-    switch (KindOf(attributes)) {
+    switch (KindOf(ListedAttributes(handle, name))) {
         case EntryKind::Missing:
             return ERROR_SUCCESS;
         case EntryKind::Link:
@@ -410,7 +466,7 @@ void HeldFolder::ForEachEntry(const std::function<void(const wchar_t* name, Entr
     for (;;) {
         IO_STATUS_BLOCK io = {};
         const LONG status = Nt().queryDirectory(listing, nullptr, nullptr, nullptr, &io, buffer.data(),
-                                                static_cast<ULONG>(buffer.size()), kFileDirectoryInformation, FALSE,
+                                                static_cast<ULONG>(buffer.size()), kFileFullDirectoryInformation, FALSE,
                                                 nullptr, restart);
         restart = FALSE;
         if (status < 0 || status == kNoMoreFiles) break;
@@ -418,12 +474,64 @@ void HeldFolder::ForEachEntry(const std::function<void(const wchar_t* name, Entr
         for (;;) {
             const auto* entry = reinterpret_cast<const DirectoryEntry*>(buffer.data() + offset);
             const std::wstring name(entry->fileName, entry->fileNameLength / sizeof(wchar_t));
-            if (name != L"." && name != L"..") visit(name.c_str(), KindOf(entry->fileAttributes));
+            if (name != L"." && name != L"..") visit(name.c_str(), KindOf(ListedOf(*entry)));
             if (entry->nextEntryOffset == 0) break;
             offset += entry->nextEntryOffset;
         }
     }
     CloseHandle(listing);
+}
+
+DWORD HeldFolder::MakeChild(const wchar_t* name, PSECURITY_DESCRIPTOR access, HeldFolder& child) const {
+    child.Close();
+    if (!IsPlainName(name)) return ERROR_INVALID_NAME;
+    return ErrorOf(OpenRelative(handle, name, kFolderAccess, kFolderSharing, kCreate, kDirectory, access, child.handle));
+}
+
+DWORD HeldFolder::MakeFreshChild(PSECURITY_DESCRIPTOR access, std::wstring& name, HeldFolder& child) const {
+    DWORD error = ERROR_ALREADY_EXISTS;
+    for (unsigned attempt = 0; attempt < 16 && error == ERROR_ALREADY_EXISTS; ++attempt) {
+        name = TemporaryName(attempt);
+        error = MakeChild(name.c_str(), access, child);
+    }
+    if (error != ERROR_SUCCESS) name.clear();
+    return error;
+}
+
+DWORD HeldFolder::OpenFile(const wchar_t* name, ACCESS_MASK access, DWORD sharing, bool create, OwnedHandle& file) const {
+    file.Reset();
+    if (!IsPlainName(name)) return ERROR_INVALID_NAME;
+    HANDLE opened;
+    const LONG status = OpenRelative(handle, name, access | SYNCHRONIZE, sharing, create ? kCreate : kOpen,
+                                     kNonDirectory, nullptr, opened);
+    if (status >= 0) file.Reset(opened);
+    return ErrorOf(status);
+}
+
+DWORD HeldFolder::MoveEntry(const wchar_t* name, const HeldFolder& to) const {
+    if (!IsPlainName(name)) return ERROR_INVALID_NAME;
+    HANDLE opened;
+    const LONG status = OpenToMove(handle, name, 0, opened);
+    if (status < 0) return ErrorOf(status);
+    OwnedHandle entry(opened);
+    // Windows opens a link itself here; Wine shows a link to a file as that
+    // file, and would move the file behind it out of its own folder.
+    std::wstring own = FinalPath();
+    const std::wstring resolved = FinalPathOf(entry.Get());
+    if (own.empty() || resolved.empty()) return ERROR_BAD_PATHNAME;  // cannot tell: not moved
+    if (own.back() != L'\\') own += L'\\';
+    if (_wcsicmp(resolved.c_str(), (own + name).c_str()) != 0) return ERROR_CANT_RESOLVE_FILENAME;
+    return RenameOpened(entry.Get(), to.handle, name);
+}
+
+DWORD HeldFolder::RenameChildFolder(const wchar_t* name, const wchar_t* newName, const FileIdentity& expected) const {
+    if (!IsPlainName(name) || !IsPlainName(newName)) return ERROR_INVALID_NAME;
+    HANDLE opened;
+    const LONG status = OpenToMove(handle, name, kDirectory, opened);
+    if (status < 0) return ErrorOf(status);
+    OwnedHandle child(opened);
+    if (HandleIsLink(child.Get()) || IdentityOf(child.Get()) != expected) return ERROR_ACCESS_DENIED;
+    return RenameOpened(child.Get(), handle, newName);
 }
 
 DWORD HeldFolder::SetSecurity(PSECURITY_DESCRIPTOR access) const {
@@ -432,7 +540,9 @@ DWORD HeldFolder::SetSecurity(PSECURITY_DESCRIPTOR access) const {
                : GetLastError();
 }
 
-std::wstring HeldFolder::FinalPath() const {
+std::wstring HeldFolder::FinalPath() const { return FinalPathOf(handle); }
+
+std::wstring FinalPathOf(HANDLE handle) {
     std::wstring name(32768, L'\0');
     const DWORD length = GetFinalPathNameByHandleW(handle, &name[0], static_cast<DWORD>(name.size()),
                                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);

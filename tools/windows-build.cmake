@@ -90,6 +90,7 @@ add_library(kelvor_core STATIC
     engine/foreign_programs.cpp
     engine/install_log.cpp
     engine/install_folder.cpp
+    engine/install_folder_lock.cpp
     engine/install_worker.cpp
     engine/payload_check.cpp
     engine/payload_room.cpp

@@ -186,3 +186,28 @@ TEST(AFolderThatIsAnotherProgramsCurrentFolderIsHeldAllTheSame) {
     CHECK(parent.OpenChild(L"current", false, child) == ERROR_SUCCESS);
     SetCurrentDirectoryW(before);
 }
+
+// Only name surrogates stand for another entry; every other reparse point is
+// what it shows. Wine has no reparse tags of its own: the table drives the rule.
+TEST(OnlyNameSurrogateReparsePointsAreLinks) {
+    constexpr DWORD kReparse = FILE_ATTRIBUTE_REPARSE_POINT;
+    constexpr DWORD kFolder = FILE_ATTRIBUTE_DIRECTORY;
+    struct TagCase { int line; DWORD attributes; DWORD tag; EntryKind kind; };
+    const TagCase kCases[] = {
+        {__LINE__, FILE_ATTRIBUTE_NORMAL, 0, EntryKind::File},
+        {__LINE__, kFolder, 0, EntryKind::Folder},
+        {__LINE__, kFolder | kReparse, 0xA0000003, EntryKind::Link},  // junction or mount point
+        {__LINE__, kFolder | kReparse, 0xA000000C, EntryKind::Link},  // symbolic link to a folder
+        {__LINE__, kReparse, 0xA000000C, EntryKind::Link},            // symbolic link to a file
+        {__LINE__, kReparse, 0xA000001D, EntryKind::Link},            // Linux subsystem's symbolic link
+        {__LINE__, kReparse, 0x80000013, EntryKind::File},            // deduplicated file
+        {__LINE__, kReparse, 0x80000017, EntryKind::File},            // compressed through the overlay filter
+        {__LINE__, kReparse, 0x9000001A, EntryKind::File},            // cloud placeholder file
+        {__LINE__, kFolder | kReparse, 0x9000601A, EntryKind::Folder},  // cloud placeholder folder
+        {__LINE__, kReparse, 0x8000001B, EntryKind::File},            // app execution alias: no surrogate
+        {__LINE__, kFolder | kReparse, 0, EntryKind::Link},           // attribute without a tag: a link
+        {__LINE__, kFolder, 0xA000000C, EntryKind::Folder},           // a tag field without the attribute means nothing
+        {__LINE__, INVALID_FILE_ATTRIBUTES, 0, EntryKind::Missing},
+    };
+    for (const TagCase& c : kCases) CHECK_AT(c.line, KindOfEntry(c.attributes, c.tag) == c.kind);
+}
