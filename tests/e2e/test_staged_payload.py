@@ -106,11 +106,16 @@ def test_an_install_stopped_once_every_file_is_staged_leaves_the_earlier_payload
 def test_a_name_held_for_a_moment_across_the_rename_pass_gets_the_new_bytes(wine, fresh_folder, tmp_path):
     folder, _ = earlier_payload(wine, fresh_folder)
     wine.clear_install_log()
+    stale = folder / "tmp" / "old.txt"  # "tmp" is a stale folder
+    stale.parent.mkdir(exist_ok=True)
+    stale.write_bytes(b"stale")
     with held_open_until(wine, fresh_folder + "\\js.dll", tmp_path) as release:
         process = start(wine, INSTALLER, "/s", "x", fresh_folder)
-        assert wait_until_all_staged(process, folder, len(payload_table()))
-        # The pause ends within a second of this; the holder lets go half a second later.
-        time.sleep(1.5)
+        deadline = time.monotonic() + RUN_TIMEOUT
+        while stale.exists() and process.poll() is None and time.monotonic() < deadline:
+            time.sleep(0.002)
+        # The pause after the stale files ends a second after this; the holder lets go over half a second later.
+        time.sleep(1.6)
         release()
         assert process.wait(timeout=RUN_TIMEOUT) == 2
     assert_payload(folder)
