@@ -147,6 +147,7 @@ bool RunInstallSteps(int32_t workerParam, ShortcutQuestion askShortcuts) {
     if (now < pauseEnds) Sleep(static_cast<DWORD>(pauseEnds - now));
     if (room == PayloadRoom::Beside) {
         payload.RenameAll();
+        if (payload.FolderRefused()) return StopInstall(InstallStop::WriteFailed);
     } else if (!payload.WriteEachInTurn()) {
         return StopInstall(InstallStop::WriteFailed);
     }

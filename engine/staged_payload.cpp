@@ -57,7 +57,8 @@ bool StagedPayload::StageEntry(Entry& entry) {
     DWORD error = FindEntryPlace(installFolder, entry.text, true, entry.place, &failedLength);
     if (error != ERROR_SUCCESS) {
         AppendEntryLine(folder.c_str(), entry.text.c_str(), failedLength, error);
-        return false;  // its folder could not be made or opened: the file is not there
+        folderRefused = true;  // its folder could not be made or opened: the file is not there
+        return true;
     }
     // A cut-off install's temporary files go from each folder the payload uses, once.
     const std::wstring below = entry.text.substr(0, entry.text.size() - entry.place.name.size());
@@ -93,7 +94,7 @@ bool StagedPayload::StageAll() {
 }
 
 bool StagedPayload::Rename(Entry& entry) {
-    if (!entry.staged.Staged()) return true;
+    if (!entry.staged.Staged()) return true;  // nothing staged: its folder was refused
     FileIdentity written;
     const DWORD error = entry.place.folder->Commit(entry.staged, entry.place.name.c_str(), &written);
     if (error == ERROR_SUCCESS) {
@@ -153,13 +154,13 @@ bool StagedPayload::WriteEachInTurn() {
         entry->text = text;
         if (!StageEntry(*entry)) {
             allWritten = false;
-        } else if (!Rename(*entry)) {
+        } else if (entry->staged.Staged() && !Rename(*entry)) {
             held.push_back(entry.get());
         }
         entries.push_back(std::move(entry));
     }
     RetryHeldNames(held);
-    return allWritten;
+    return allWritten && !folderRefused;
 }
 
 void StagedPayload::LogKeptNames() const {
