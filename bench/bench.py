@@ -256,7 +256,8 @@ def measure(size_mib, rounds):
         "Wine xcopy": lambda t: runner.wine("xcopy", "/E", "/I", "/Q", "/Y", windows_path(payload), t),
     }
     times = {name: [] for name in [*contenders, "Linux cp", "payload check (in process)", "payload step (in process)",
-                                   "payload step by path (in process)", "CopyFileW (in process)"]}
+                                   "payload step by path (in process)", "rename pass (in process)",
+                                   "CopyFileW (in process)"]}
     memory = {name: [] for name in contenders}
     profiles = []
     try:
@@ -288,6 +289,7 @@ def measure(size_mib, rounds):
             times["payload check (in process)"].append(float(values["check"]))
             times["payload step (in process)"].append(float(values["extract"]))
             times["payload step by path (in process)"].append(float(values["bypath"]))
+            times["rename pass (in process)"].append(float(values["renamepass"]))
             times["CopyFileW (in process)"].append(float(values["copyfile"]))
             shutil.rmtree(prefix / "drive_c" / "bench", ignore_errors=True)
     finally:
@@ -445,6 +447,13 @@ def report(results, rounds):
                   f"Payload check: {check:.3f} s in process, {sizes['payload'] / 2**20 / check:.0f} MiB/s; the "
                   f"whole install with it on takes {check_cost:+.3f} s against the same installer with it off, "
                   f"{100 * check_cost / ours:+.1f} % of the whole install (goal at 400 MiB: at most 3 %).",
+                  f"Rename pass after the pause (in process): median {medians['rename pass (in process)']:.3f} s, "
+                  f"longest {max(times['rename pass (in process)']):.3f} s. Whole install per round: "
+                  + ", ".join(f"{t:.2f}" for t in times["kelvor installer"]) +
+                  f" s; {sum(t < 3.0 for t in times['kelvor installer'])} of {len(times['kelvor installer'])} "
+                  "rounds end at the main thread's 2-s look (under 3 s). "
+                  f"Ours less the 1.2 s of fixed waits ÷ NSIS uncompressed: "
+                  f"{(ours - 1.2) / medians['NSIS uncompressed']:.2f}.",
                   f"installer.exe {sizes['installer.exe']:,} bytes, payload {sizes['payload']:,} bytes: "
                   f"overhead {sizes['installer.exe'] - sizes['payload']:,} bytes; NSIS uncompressed overhead "
                   f"{sizes['NSIS uncompressed'] - sizes['payload']:,} bytes.", ""]
