@@ -348,9 +348,10 @@ FINDINGS = [
     "fixed 1.0 s pause after the stale files runs, and only the renames over the names come after it, in one "
     "pass; the shell's link object is loaded during the pause too. The payload step no longer follows the "
     "pause: at 400 MiB the worker is done in about 1.5 s after its first step, and the command-line install "
-    "ends at the main thread's look at 2 s (2.11 s in every round of this run, against 3.12 s median, 2.12 s "
-    "fastest, in the issue's runs of the earlier order). The rename pass takes 0.08–0.09 s at 400 MiB in "
-    "process (goal: at most 0.1 s); peak private memory stays at 5–6 MiB. The staged files need room beside "
+    "ends at the main thread's look at 2 s (2.11 s in every round of this run; the installer of the commit "
+    "before, run by the same bench on this machine just after, 2 rounds at 400 MiB: 3.10 s median, peak "
+    "private 6.1 MiB). The rename pass takes 0.08–0.09 s at 400 MiB in process (goal: at most 0.1 s); peak "
+    "private memory 5.7 MiB. The staged files need room beside "
     "the earlier payload until the pass; a volume without it gets the earlier order. This run shared the "
     "machine with other work (load average 2–4 on its 15 cores, other Wine test runs among it); the whole-run "
     "figures sit on the 2-s look, so such load shows only in the in-process rows.", "",
