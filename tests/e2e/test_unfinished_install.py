@@ -261,3 +261,19 @@ def test_a_drive_that_fills_up_while_the_payload_is_staged_leaves_the_earlier_pa
         log = wine.install_log().decode("gbk")
         lines = [line for line in log.splitlines() if line.endswith("   %d" % ERROR_DISK_FULL)]
         assert lines and all(line.startswith("K:") for line in lines), log[-600:]
+
+
+def test_a_drive_with_room_for_the_payload_but_not_beside_the_earlier_one_installs_file_by_file(
+        wine, no_registration):
+    with tmpfs_drive(wine, "8m") as drive:
+        assert wine.install("/s", "x", "K:\\kelvor") == 2  # the earlier payload: this one, as large
+        kill_own_programs_and_clear(wine)
+        page = 4096
+        beside = sum(-(-len(source.read_bytes()) // page) * page for _, _, source in payload_table() if source)
+        fill(drive, leave=beside // 2)  # room for the files in turn, not for a second payload beside
+        wine.clear_install_log()
+        assert wine.install("/s", "x", "K:\\kelvor") == 2
+        (drive / "filler.bin").unlink()
+        assert_payload(drive / "kelvor")
+        assert registered_location(wine) == "K:\\kelvor"
+        assert not wine.install_log().endswith(b"   %d\r\n" % ERROR_DISK_FULL)
