@@ -111,7 +111,7 @@ bool RunInstallSteps(int32_t workerParam, ShortcutQuestion askShortcuts) {
     TrimTrailingSpaces(folder);
     char nativeForm[kPathSize];
     ToWorkingSeparators(folder, nativeForm);
-    if (!AcceptInstallFolder(folder, nativeForm)) return false;
+    if (!AcceptInstallFolder(folder, nativeForm)) return StopInstall(InstallStop::RefusedFolder);
     wchar_t nativeFolder[kPathSize];
     NarrowToWide(nativeForm, nativeFolder, kPathSize);
     // A damaged installer changes nothing, not even the folder: its line names the installer.
@@ -123,7 +123,7 @@ bool RunInstallSteps(int32_t workerParam, ShortcutQuestion askShortcuts) {
     }
     // Held until the install ends: it cannot be renamed, swapped or removed meanwhile.
     HeldFolder installFolder;
-    if (!HoldAcceptedFolder(nativeFolder, installFolder)) return false;
+    if (!HoldAcceptedFolder(nativeFolder, installFolder)) return StopInstall(InstallStop::RefusedFolder);
     const PayloadRoom room = VolumeRoomFor(nativeFolder);
     if (room == PayloadRoom::None) {
         AppendLogLine(nativeFolder, ERROR_DISK_FULL);
@@ -147,7 +147,6 @@ bool RunInstallSteps(int32_t workerParam, ShortcutQuestion askShortcuts) {
     if (now < pauseEnds) Sleep(static_cast<DWORD>(pauseEnds - now));
     if (room == PayloadRoom::Beside) {
         payload.RenameAll();
-        if (payload.FolderRefused()) return StopInstall(InstallStop::WriteFailed);
     } else if (!payload.WriteEachInTurn()) {
         return StopInstall(InstallStop::WriteFailed);
     }

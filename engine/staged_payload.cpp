@@ -56,9 +56,10 @@ bool StagedPayload::StageEntry(Entry& entry) {
     size_t failedLength = 0;
     DWORD error = FindEntryPlace(installFolder, entry.text, true, entry.place, &failedLength);
     if (error != ERROR_SUCCESS) {
+        // A folder that cannot be made or opened (a file at its name, say): the
+        // install goes on without the files below it, unless the volume is full.
         AppendEntryLine(folder.c_str(), entry.text.c_str(), failedLength, error);
-        folderRefused = true;  // its folder could not be made or opened: the file is not there
-        return true;
+        return error != ERROR_DISK_FULL && error != ERROR_HANDLE_DISK_FULL;
     }
     // A cut-off install's temporary files go from each folder the payload uses, once.
     const std::wstring below = entry.text.substr(0, entry.text.size() - entry.place.name.size());
@@ -160,7 +161,7 @@ bool StagedPayload::WriteEachInTurn() {
         entries.push_back(std::move(entry));
     }
     RetryHeldNames(held);
-    return allWritten && !folderRefused;
+    return allWritten;
 }
 
 void StagedPayload::LogKeptNames() const {

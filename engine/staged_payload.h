@@ -24,21 +24,18 @@ public:
 
     // Stages every payload file in its folder (made when missing), after
     // removing the temporary files a cut-off install left in each folder.
-    // False when any file could not be made or written whole (the volume
-    // filled up, say): each has its log line, and nothing is left staged. A
-    // folder that cannot be made or opened has its line too and its files
-    // are not staged; the others are (FolderRefused tells).
+    // False when any file could not be made or written whole, or a folder
+    // could not be made because the volume is full: each has its log line,
+    // and nothing is left staged. A folder that cannot be made or opened for
+    // another reason has its line too, and its files are not staged.
     bool StageAll();
-
-    // Whether a payload folder could not be made or opened.
-    bool FolderRefused() const { return folderRefused; }
 
     // Renames every staged file over its name (see the class comment).
     void RenameAll();
 
     // The older order, for a volume without room for both payloads: each file
-    // staged and renamed over its name in turn. False when a file or a folder
-    // failed as for StageAll; the files renamed before stay renamed.
+    // staged and renamed over its name in turn. False as for StageAll; the
+    // files renamed before stay renamed.
     bool WriteEachInTurn();
 
     // Writes the lines of the names that kept their old file once more (the
@@ -56,6 +53,5 @@ private:
     std::string folder;
     std::vector<std::unique_ptr<Entry>> entries;
     std::vector<std::wstring> cleanedFolders;
-    bool folderRefused = false;
     std::vector<std::pair<std::wstring, DWORD>> keptNames;  // the line's text and code
 };

@@ -13,7 +13,10 @@ WindowsVersion RunningWindowsVersion() {
     return {info.dwMajorVersion, info.dwMinorVersion};
 }
 
-bool HasTaskbarPinVerbs(WindowsVersion version) { return version.major == 6 && version.minor >= 1; }
+bool HasTaskbarPinVerbs(WindowsVersion version) {
+    const bool unknown = version.major == 0;
+    return unknown || (version.major == 6 && version.minor >= 1);
+}
 
 void RunTaskbarPinVerb(const TaskbarPinCalls& calls, const wchar_t* verb, const std::wstring& shortcut) {
     SHELLEXECUTEINFOW info = {};

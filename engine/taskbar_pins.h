@@ -19,7 +19,9 @@ struct WindowsVersion {
 // service, and answers the same whatever a manifest claims); 0.0 when unknown.
 WindowsVersion RunningWindowsVersion();
 
-// Windows 6.1 to 6.3 (7, 8 and 8.1): the versions with the pin verbs.
+// Windows 6.1 to 6.3 (7, 8 and 8.1): the versions with the pin verbs. A
+// version that could not be read (0.0) counts as one of them: the verbs are
+// tried, and on a system without them they do nothing.
 bool HasTaskbarPinVerbs(WindowsVersion version);
 
 // What the pin steps ask of the system.
