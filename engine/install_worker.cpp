@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/child_programs.h"
+#include "engine/foreign_programs.h"
 #include "engine/install_folder.h"
 #include "engine/install_folder_rules.h"
 #include "engine/install_log.h"
@@ -150,6 +151,7 @@ bool RunInstallSteps(int32_t workerParam, ShortcutQuestion askShortcuts) {
     } else if (!payload.WriteEachInTurn()) {
         return StopInstall(InstallStop::WriteFailed);
     }
+    RemoveForeignPrograms(installFolder, nativeFolder, false, payload.FilesLeftForRestart());
     if (hadPrevious) RemoveOldUninstallKeys(std::wstring(previous.name.begin(), previous.name.end()).c_str());
     RunPostInstallCommands(folder);
     RestoreNativeSeparators(folder);  // from here on a plain Windows path

@@ -110,7 +110,10 @@ bool StagedPayload::Rename(Entry& entry) {
 
 void StagedPayload::KeepName(Entry& entry, DWORD error, bool atRestart) {
     // Never recorded as written: nothing runs or loads the file left at the name.
-    if (!atRestart || entry.place.folder->CommitAtRestart(entry.staged, entry.place.name.c_str()) != ERROR_SUCCESS) {
+    const std::wstring temporary = entry.staged.TemporaryName();
+    if (atRestart && entry.place.folder->CommitAtRestart(entry.staged, entry.place.name.c_str()) == ERROR_SUCCESS) {
+        leftForRestart.push_back(entry.text.substr(0, entry.text.size() - entry.place.name.size()) + temporary);
+    } else {
         entry.place.folder->Discard(entry.staged);
     }
     wchar_t shown[kPathSize];

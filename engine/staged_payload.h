@@ -38,6 +38,10 @@ public:
     // files renamed before stay renamed.
     bool WriteEachInTurn();
 
+    // The files left to replace held names at the next restart, below the
+    // install folder ("/" separated).
+    const std::vector<std::wstring>& FilesLeftForRestart() const { return leftForRestart; }
+
     // Writes the lines of the names that kept their old file once more (the
     // install starts a fresh log after the payload).
     void LogKeptNames() const;
@@ -54,4 +58,5 @@ private:
     std::vector<std::unique_ptr<Entry>> entries;
     std::vector<std::wstring> cleanedFolders;
     std::vector<std::pair<std::wstring, DWORD>> keptNames;  // the line's text and code
+    std::vector<std::wstring> leftForRestart;
 };

@@ -1,5 +1,8 @@
 #include "engine/taskbar_pins.h"
 
+#include "engine/install_log.h"
+#include "engine/user_classes.h"
+
 const TaskbarPinCalls kSystemTaskbarPinCalls = {RunningWindowsVersion, ShellExecuteExW};
 
 WindowsVersion RunningWindowsVersion() {
@@ -19,6 +22,13 @@ bool HasTaskbarPinVerbs(WindowsVersion version) {
 }
 
 void RunTaskbarPinVerb(const TaskbarPinCalls& calls, const wchar_t* verb, const std::wstring& shortcut) {
+    // The shell finds the verb through the user's classes too; a verb he
+    // registered himself would run as administrator.
+    if (UserClassesNameShortcutVerb(verb)) {
+        AppendLogLine((std::wstring(L"pin verb ") + verb + L" not run, the user's classes name it " + shortcut).c_str(),
+                      ERROR_ACCESS_DENIED);
+        return;
+    }
     SHELLEXECUTEINFOW info = {};
     info.cbSize = sizeof(info);
     // No box when the verb fails; done before the call returns, since the

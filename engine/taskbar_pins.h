@@ -33,5 +33,6 @@ extern const TaskbarPinCalls kSystemTaskbarPinCalls;  // RunningWindowsVersion, 
 
 // Runs verb on the shortcut file, hidden, and waits until the shell has
 // carried it out; the shell shows no error box of its own. Its result is the
-// shell's affair.
+// shell's affair. Where the user's own classes could decide what the verb runs
+// (user_classes.h), it is not run, and the install log names the shortcut.
 void RunTaskbarPinVerb(const TaskbarPinCalls& calls, const wchar_t* verb, const std::wstring& shortcut);

@@ -1,5 +1,7 @@
 #include "platform/held_folder.h"
 
+#include "platform/owned_handle.h"
+
 #include <winternl.h>
 
 #include <cwchar>
@@ -571,4 +573,16 @@ std::wstring HeldFolder::FinalPath() const {
     if (name.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\\\" + name.substr(8);
     if (name.compare(0, 4, L"\\\\?\\") == 0) return name.substr(4);
     return name;
+}
+
+DWORD HeldFolder::ReadFileStart(const wchar_t* name, void* bytes, DWORD size, DWORD& read) const {
+    read = 0;
+    if (!IsPlainName(name)) return ERROR_INVALID_NAME;
+    HANDLE opened;
+    const LONG status = OpenRelative(handle, name, FILE_READ_DATA | SYNCHRONIZE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, kOpen, kNonDirectory,
+                                     nullptr, opened);
+    if (status < 0) return ErrorOf(status);
+    const OwnedHandle file(opened);
+    return ReadFile(file.Get(), bytes, size, &read, nullptr) ? ERROR_SUCCESS : GetLastError();
 }

@@ -134,6 +134,10 @@ public:
     // otherwise); a link is removed as a link. A missing entry is no failure.
     DWORD RemoveEmptyFolder(const wchar_t* name) const;
 
+    // Reads up to size bytes from the start of the file name (not through a
+    // link at the name) into bytes; read gets how many came.
+    DWORD ReadFileStart(const wchar_t* name, void* bytes, DWORD size, DWORD& read) const;
+
     // What name is, without following it.
     EntryKind Look(const wchar_t* name) const;
 
