@@ -198,4 +198,6 @@ def test_a_planted_file_that_cannot_be_replaced_is_named_in_the_log_and_not_run(
         log = wine.install_log().decode("gbk")
         assert held_name_line(fresh_folder, name).search(log), log[-600:]
         assert (folder / name).read_bytes().endswith(b"planted")
+        kill_own_programs("kelvor.exe")
+        run_uninstaller(wine, fresh_folder, "-s")  # its commands name both; it starts only what the install wrote
     assert wine.program_lines(name) == []
