@@ -104,3 +104,13 @@ DWORD WriteResourceInto(const HeldFolder& folder, const wchar_t* name, int numbe
     // Straight from the mapped resource, in one write call.
     return folder.ReplaceFile(name, bytes, size, written, renameOnly);
 }
+
+DWORD StageResourceInto(const HeldFolder& folder, int number, const wchar_t* type, StagedFile& staged) {
+    HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(number), type);
+    if (!resource) return folder.Stage(nullptr, 0, staged);  // this build has none: an empty file
+    HGLOBAL loaded = LoadResource(nullptr, resource);
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    const DWORD size = SizeofResource(nullptr, resource);
+    if (!bytes && size) return GetLastError();
+    return folder.Stage(bytes, size, staged);
+}

@@ -39,3 +39,8 @@ DWORD FindEntryPlace(const HeldFolder& root, const std::wstring& entry, bool cre
 // renameOnly as for HeldFolder::ReplaceFile.
 DWORD WriteResourceInto(const HeldFolder& folder, const wchar_t* name, int number, const wchar_t* type,
                         FileIdentity* written, bool* renameOnly = nullptr);
+
+// Stages resource (number, type) of this program in folder under a temporary
+// name, straight from the mapped resource in one write call; a missing
+// resource stages an empty file.
+DWORD StageResourceInto(const HeldFolder& folder, int number, const wchar_t* type, StagedFile& staged);

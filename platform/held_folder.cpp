@@ -5,6 +5,7 @@
 #include <winternl.h>
 
 #include <cwchar>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ constexpr LONG kNameCollision = static_cast<LONG>(0xC0000035);
 constexpr int kFileFullDirectoryInformation = 2;
 constexpr int kFileRenameInformation = 10;
 constexpr int kFileDispositionInformation = 13;
+constexpr int kFileRenameInformationEx = 65;
+constexpr ULONG kRenameReplaceIfExists = 0x1;         // FILE_RENAME_REPLACE_IF_EXISTS
+constexpr ULONG kRenameIgnoreReadOnly = 0x40;         // FILE_RENAME_IGNORE_READONLY_ATTRIBUTE
+constexpr LONG kAccessDenied = static_cast<LONG>(0xC0000022);
 
 using NtCreateFileFn = LONG(NTAPI*)(HANDLE*, ACCESS_MASK, OBJECT_ATTRIBUTES*, IO_STATUS_BLOCK*, LARGE_INTEGER*,
                                     ULONG, ULONG, ULONG, ULONG, void*, ULONG);
@@ -67,8 +72,11 @@ ListedEntry ListedOf(const DirectoryEntry& entry) {
     return ListedEntry{entry.fileAttributes, reparse ? entry.eaSize : 0};
 }
 
-struct RenameRequest {  // FILE_RENAME_INFORMATION with room for a name
-    BOOLEAN replaceIfExists;
+// FILE_RENAME_INFORMATION with room for a name. Its first member is the
+// BOOLEAN ReplaceIfExists of FileRenameInformation or the ULONG Flags of
+// FileRenameInformationEx, in one union: a flags word of 1 reads as TRUE.
+struct RenameRequest {
+    ULONG flags;
     HANDLE rootDirectory;
     ULONG fileNameLength;
     WCHAR fileName[MAX_PATH];
@@ -198,31 +206,33 @@ DWORD DeleteLink(HANDLE folder, const wchar_t* name) {
     return DeleteOpened(link.Get());
 }
 
-// Renames the opened entry to name in folder to, never over an existing entry.
-DWORD RenameOpened(HANDLE opened, HANDLE to, const wchar_t* name) {
-    RenameRequest rename = {};
-    rename.replaceIfExists = FALSE;
-    rename.rootDirectory = to;
-    rename.fileNameLength = static_cast<ULONG>(wcslen(name) * sizeof(wchar_t));
-    wcscpy(rename.fileName, name);
-    IO_STATUS_BLOCK io = {};
-    return ErrorOf(Nt().setInformation(opened, &io, &rename, sizeof rename, kFileRenameInformation));
-}
-
 // Opens the entry name (a link as the link) to move or rename it.
 LONG OpenToMove(HANDLE folder, const wchar_t* name, ULONG options, HANDLE& opened) {
     return OpenRelative(folder, name, DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES,
                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, kOpen, options, nullptr, opened);
 }
 
+constexpr wchar_t kTemporaryPrefix[] = L"~kelvor-";
+constexpr wchar_t kTemporarySuffix[] = L".tmp";
+constexpr size_t kTemporaryDigits = 8;
+
 // A temporary name in the folder for a file about to be renamed into place.
 std::wstring TemporaryName(unsigned attempt) {
     LARGE_INTEGER counter = {};
     QueryPerformanceCounter(&counter);
     const unsigned long mixed = counter.LowPart ^ (GetCurrentThreadId() << 16) ^ (attempt * 0x9E3779B9u);
-    std::wstring name = L"~kelvor-";
+    std::wstring name = kTemporaryPrefix;
     for (int shift = 28; shift >= 0; shift -= 4) name += L"0123456789ABCDEF"[(mixed >> shift) & 0xF];
-    return name + L".tmp";
+    return name + kTemporarySuffix;
+}
+
+wchar_t LowerAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+
+bool SameAsciiText(const wchar_t* text, const wchar_t* model, size_t length) {
+    for (size_t k = 0; k < length; ++k) {
+        if (LowerAscii(text[k]) != model[k]) return false;
+    }
+    return true;
 }
 
 // ERROR_SUCCESS only when every byte reached the file. A short write is a
@@ -232,6 +242,76 @@ DWORD WriteAll(HANDLE file, const void* data, DWORD size) {
     DWORD written = 0;
     if (!WriteFile(file, data, size, &written, nullptr)) return GetLastError();
     return written == size ? ERROR_SUCCESS : ERROR_DISK_FULL;
+}
+
+LONG RenameOpened(HANDLE file, HANDLE folder, const wchar_t* name, int informationClass, ULONG flags) {
+    RenameRequest rename = {};
+    rename.flags = flags;
+    rename.rootDirectory = folder;
+    rename.fileNameLength = static_cast<ULONG>(wcslen(name) * sizeof(wchar_t));
+    wcscpy(rename.fileName, name);
+    IO_STATUS_BLOCK io = {};
+    return Nt().setInformation(file, &io, &rename, sizeof rename, informationClass);
+}
+
+// Renames the opened entry to name in folder to, never over an existing entry.
+DWORD RenameOpened(HANDLE opened, HANDLE to, const wchar_t* name) {
+    return ErrorOf(RenameOpened(opened, to, name, kFileRenameInformation, 0));
+}
+
+// The attributes of the file name in folder, reached without following a link,
+// with a handle that may change them; INVALID_FILE_ATTRIBUTES when it cannot be opened.
+DWORD OpenAttributes(HANDLE folder, const wchar_t* name, OwnedHandle& file) {
+    HANDLE opened;
+    if (OpenRelative(folder, name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, kOpen, kNonDirectory, nullptr,
+                     opened) < 0) {
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    file.Reset(opened);
+    FILE_BASIC_INFO basic = {};
+    if (!GetFileInformationByHandleEx(opened, FileBasicInfo, &basic, sizeof basic)) return INVALID_FILE_ATTRIBUTES;
+    return basic.FileAttributes;
+}
+
+bool SetAttributes(HANDLE file, DWORD attributes) {
+    FILE_BASIC_INFO basic = {};  // times of 0 stay as they are
+    basic.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+    return SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
+}
+
+// What a system or a file system answers for an information class or a flag it does not know.
+bool IsUnknownRequest(LONG status) {
+    switch (static_cast<ULONG>(status)) {
+        case 0xC0000002:  // STATUS_NOT_IMPLEMENTED
+        case 0xC0000003:  // STATUS_INVALID_INFO_CLASS
+        case 0xC000000D:  // STATUS_INVALID_PARAMETER
+        case 0xC0000010:  // STATUS_INVALID_DEVICE_REQUEST
+        case 0xC00000BB:  // STATUS_NOT_SUPPORTED
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Renames file over name in folder, a read-only file at the name included:
+// first with the flag that ignores the attribute, which Windows takes from
+// Windows 10 1809 on; where the class or the flag is unknown, with the plain
+// rename, and when that is refused over a read-only file, with the attribute
+// cleared first (and put back should the rename still fail).
+LONG RenameOver(HANDLE file, HANDLE folder, const wchar_t* name) {
+    LONG status = RenameOpened(file, folder, name, kFileRenameInformationEx,
+                               kRenameReplaceIfExists | kRenameIgnoreReadOnly);
+    if (!IsUnknownRequest(status)) return status;
+    status = RenameOpened(file, folder, name, kFileRenameInformation, kRenameReplaceIfExists);
+    if (status != kAccessDenied) return status;
+    OwnedHandle target;
+    const DWORD attributes = OpenAttributes(folder, name, target);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY)) return status;
+    if (!SetAttributes(target.Get(), attributes & ~FILE_ATTRIBUTE_READONLY)) return status;
+    status = RenameOpened(file, folder, name, kFileRenameInformation, kRenameReplaceIfExists);
+    if (status < 0) SetAttributes(target.Get(), attributes);
+    return status;
 }
 
 }  // namespace
@@ -338,39 +418,86 @@ DWORD HeldFolder::OpenChild(const wchar_t* name, bool create, HeldFolder& child)
     return OpenFolderNoLink(handle, name, kFolderAccess, kFolderSharing, create ? kOpenIf : kOpen, child.handle);
 }
 
+bool IsOwnTemporaryName(const wchar_t* name) {
+    const size_t prefix = wcslen(kTemporaryPrefix), suffix = wcslen(kTemporarySuffix);
+    if (wcslen(name) != prefix + kTemporaryDigits + suffix) return false;
+    for (size_t k = prefix; k < prefix + kTemporaryDigits; ++k) {
+        if (!iswxdigit(name[k]) || name[k] > 0x7F) return false;
+    }
+    return SameAsciiText(name, kTemporaryPrefix, prefix) &&
+           SameAsciiText(name + prefix + kTemporaryDigits, kTemporarySuffix, suffix);
+}
+
 DWORD HeldFolder::ReplaceFile(const wchar_t* name, const void* bytes, DWORD size, FileIdentity* written,
                                bool* renameOnly) const {
     if (written) *written = FileIdentity();
     if (renameOnly) *renameOnly = false;
     if (!IsPlainName(name)) return ERROR_INVALID_NAME;
+    StagedFile staged;
+    DWORD error = Stage(bytes, size, staged);
+    if (error != ERROR_SUCCESS) return error;
+    error = Commit(staged, name, written);
+    if (error != ERROR_SUCCESS) {
+        if (renameOnly) *renameOnly = true;
+        Discard(staged);  // never a stray temporary file
+    }
+    return error;
+}
+
+DWORD HeldFolder::Stage(const void* bytes, DWORD size, StagedFile& staged) const {
+    staged.file.Reset();
     HANDLE file = INVALID_HANDLE_VALUE;
     LONG status = kNameCollision;
+    std::wstring name;
     for (unsigned attempt = 0; attempt < 16 && status == kNameCollision; ++attempt) {
-        status = OpenRelative(handle, TemporaryName(attempt).c_str(),
-                              GENERIC_WRITE | DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES, 0, kCreate, kNonDirectory,
-                              nullptr, file);
+        name = TemporaryName(attempt);
+        status = OpenRelative(handle, name.c_str(), GENERIC_WRITE | DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES, 0,
+                              kCreate, kNonDirectory, nullptr, file);
     }
     if (status < 0) return ErrorOf(status);
-    DWORD error = WriteAll(file, bytes, size);
-    if (error == ERROR_SUCCESS) {
-        if (renameOnly) *renameOnly = true;
-        RenameRequest rename = {};
-        rename.replaceIfExists = TRUE;
-        rename.rootDirectory = handle;
-        rename.fileNameLength = static_cast<ULONG>(wcslen(name) * sizeof(wchar_t));
-        wcscpy(rename.fileName, name);
-        IO_STATUS_BLOCK io = {};
-        error = ErrorOf(Nt().setInformation(file, &io, &rename, sizeof rename, kFileRenameInformation));
-    }
-    if (error == ERROR_SUCCESS) {
-        if (renameOnly) *renameOnly = false;
-        if (written) *written = IdentityOf(file);
-    } else {
-        DeleteOpened(file);  // never a half file, never a stray temporary one
-        if (error == ERROR_SUCCESS) error = ERROR_WRITE_FAULT;
-    }
-    CloseHandle(file);
+    staged.file.Reset(file);
+    staged.temporaryName = name;
+    const DWORD error = WriteAll(file, bytes, size);
+    if (error == ERROR_SUCCESS) return ERROR_SUCCESS;
+    Discard(staged);  // never a half file
     return error;
+}
+
+DWORD HeldFolder::Commit(StagedFile& staged, const wchar_t* name, FileIdentity* written) const {
+    if (written) *written = FileIdentity();
+    if (!staged.Staged()) return ERROR_INVALID_HANDLE;
+    if (!IsPlainName(name)) return ERROR_INVALID_NAME;
+    const DWORD error = ErrorOf(RenameOver(staged.file.Get(), handle, name));
+    if (error != ERROR_SUCCESS) return error;
+    if (written) *written = IdentityOf(staged.file.Get());
+    staged.file.Reset();
+    return ERROR_SUCCESS;
+}
+
+void HeldFolder::Discard(StagedFile& staged) const {
+    if (staged.Staged()) DeleteOpened(staged.file.Get());
+    staged.file.Reset();
+}
+
+DWORD HeldFolder::CommitAtRestart(StagedFile& staged, const wchar_t* name) const {
+    if (!staged.Staged()) return ERROR_INVALID_HANDLE;
+    const std::wstring here = FinalPath();
+    if (here.empty() || !IsPlainName(name)) return ERROR_INVALID_NAME;
+    // Windows keeps the pair by path; the file stays under its temporary name until then.
+    if (!MoveFileExW((here + L"\\" + staged.temporaryName).c_str(), (here + L"\\" + name).c_str(),
+                     MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING)) {
+        return GetLastError();
+    }
+    staged.file.Reset();
+    return ERROR_SUCCESS;
+}
+
+void HeldFolder::RemoveOwnTemporaryFiles() const {
+    std::vector<std::wstring> names;
+    ForEachEntry([&names](const wchar_t* name, EntryKind kind) {
+        if (kind == EntryKind::File && IsOwnTemporaryName(name)) names.emplace_back(name);
+    });
+    for (const std::wstring& name : names) Delete(name.c_str());  // one still held by its install stays
 }
 
 DWORD HeldFolder::Delete(const wchar_t* name) const { return DeleteEntry(name, Deletable::Any); }

@@ -15,6 +15,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/owned_handle.h"
+
 // Which file a handle names: its volume and its file number on that volume.
 // Two handles with the same identity name the same file, whatever their paths.
 struct FileIdentity {
@@ -38,6 +40,26 @@ std::wstring FinalPathOf(HANDLE handle);
 // already pending and waits for another handle to close (STATUS_DELETE_PENDING,
 // which Windows gives every open of such a file). A deletion takes it as done.
 bool NameIsGoneOrGoing(LONG status);
+
+// Whether name is one of the temporary names this installer gives a file
+// before it is renamed into place: "~kelvor-", eight hexadecimal digits,
+// ".tmp", letter case aside. Nothing else is ever taken for one.
+bool IsOwnTemporaryName(const wchar_t* name);
+
+// A file written whole under a temporary name in a held folder, held open
+// sharing nothing (no program can change, rename or delete it meanwhile)
+// until it is renamed over its name, scheduled for the next restart or
+// discarded. Closing it without either keeps the file.
+class StagedFile {
+public:
+    bool Staged() const { return file.Valid(); }
+    const std::wstring& TemporaryName() const { return temporaryName; }
+
+private:
+    friend class HeldFolder;
+    OwnedHandle file;
+    std::wstring temporaryName;
+};
 
 // What a name inside a held folder is.
 enum class EntryKind { Missing, File, Folder, Link };
@@ -90,6 +112,31 @@ public:
     // one of making or writing the temporary file (the volume is full, say).
     DWORD ReplaceFile(const wchar_t* name, const void* bytes, DWORD size, FileIdentity* written = nullptr,
                       bool* renameOnly = nullptr) const;
+
+    // Writes size bytes to a fresh file of a temporary name in this folder, in
+    // one write call, and keeps it open as staged. On failure nothing of it
+    // stays.
+    DWORD Stage(const void* bytes, DWORD size, StagedFile& staged) const;
+
+    // Renames the staged file over name in this folder (a file, a hard link
+    // or a file link at the name is replaced as a name). A read-only file at
+    // the name is replaced too: the rename ignores the attribute where
+    // Windows can (Windows 10 1809 on), else the attribute is cleared first
+    // and put back when the rename still fails. On success written, when
+    // given, gets the new file's identity and staged is done; on failure it
+    // stays staged, so that it can be tried again.
+    DWORD Commit(StagedFile& staged, const wchar_t* name, FileIdentity* written = nullptr) const;
+
+    // Removes the staged file.
+    void Discard(StagedFile& staged) const;
+
+    // Leaves the staged file in place and has Windows rename it over name at
+    // the next restart (MOVEFILE_DELAY_UNTIL_REBOOT, replacing the file).
+    DWORD CommitAtRestart(StagedFile& staged, const wchar_t* name) const;
+
+    // Deletes the files of this installer's temporary names that a cut-off
+    // install left here; one another install holds staged stays.
+    void RemoveOwnTemporaryFiles() const;
 
     // Deletes the entry name: a file, a link as a link, a folder with
     // everything inside it (depth first, never descending into a link). A

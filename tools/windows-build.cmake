@@ -103,6 +103,7 @@ add_library(kelvor_core STATIC
     engine/taskbar_pins.cpp
     engine/system_folders.cpp
     engine/stale_files.cpp
+    engine/staged_payload.cpp
     engine/uninstall_data_file.cpp
     engine/user_classes.cpp
     engine/written_payload.cpp
