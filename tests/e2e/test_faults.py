@@ -95,21 +95,29 @@ KILL_STAGES = {
 
 @pytest.mark.parametrize("stage", list(KILL_STAGES))
 def test_an_install_killed_midway_completes_when_run_again(wine, fresh_folder, stage):
-    folder = wine.unix_path(fresh_folder)
+    target = fresh_folder + "\\kelvor"  # in a parent of its own, where only this install works
+    folder = wine.unix_path(target)
     stale = folder / "tmp" / "old.txt"  # "tmp" is a stale folder
     total = len(payload_table())
 
+    def swapping():
+        # Under Wine no earlier folder is the installer's: before the stale
+        # files go, its entries move into a fresh "~kelvor-….tmp" folder beside
+        # it, which then takes its name; meanwhile the name shows nothing.
+        return any(entry.name.startswith("~kelvor-") for entry in folder.parent.iterdir())
+
     def seen():
-        return stale.exists(), len(payload_files_present(folder)), total, (folder / "uninstall.dat").exists()
+        return (stale.exists() or swapping(), len(payload_files_present(folder)), total,
+                (folder / "uninstall.dat").exists())
 
     # The installer is stopped the moment the folder shows the stage, looked at
     # again while it cannot change, and killed. The payload takes a fraction of
     # a second; a look that came too late (all of it written) is tried again.
     for attempt in range(3):
-        shutil.rmtree(folder, ignore_errors=True)
+        shutil.rmtree(folder.parent, ignore_errors=True)
         stale.parent.mkdir(parents=True)
         stale.write_bytes(b"stale")
-        process = start(wine, INSTALLER, "/s", "x", fresh_folder, KELVOR_SAMPLE_HANG_MS="5000")
+        process = start(wine, INSTALLER, "/s", "x", target, KELVOR_SAMPLE_HANG_MS="5000")
         deadline = time.monotonic() + RUN_TIMEOUT
         while process.poll() is None and time.monotonic() < deadline and not KILL_STAGES[stage](*seen()):
             time.sleep(0.002)
@@ -122,7 +130,7 @@ def test_an_install_killed_midway_completes_when_run_again(wine, fresh_folder, s
             break
     assert KILL_STAGES[stage](*at_kill), f"killed at {at_kill} (stale file, payload files, of, data file)"
     time.sleep(0.5)
-    assert wine.install("/s", "x", fresh_folder) == 2
+    assert wine.install("/s", "x", target) == 2
     assert_payload(folder)
 
 

@@ -9,6 +9,7 @@ payload's, and it logs under whatever name it has."""
 import shutil
 
 from conftest import BUILD_DIR, INSTALLER
+from test_staged_payload import named_line
 from test_uninstaller import run_uninstaller
 from test_written_payload import read_only
 
@@ -32,18 +33,24 @@ def test_a_program_planted_read_only_before_the_install_is_never_run(wine, fresh
     for name in ("UninstallLsp.exe", "VersionCollect.exe"):
         plant(folder, name)
     with read_only(folder / "UninstallLsp.exe"), read_only(folder / "VersionCollect.exe"):
+        wine.clear_install_log()
         assert wine.install("/s", "x", fresh_folder) == 2
         assert lines_of(wine, "VersionCollect.exe") == []  # nor by the installer
-        wine.clear_sample_log()
-        wine.clear_install_log()
-        run_uninstaller(wine, fresh_folder, "-s")  # 1: the read-only files stay
+        log = wine.install_log().decode("gbk")
+        # Under Wine no earlier folder is the installer's: a file it cannot move
+        # into its fresh folder refuses the folder, naming the file. Where the
+        # install goes on around a kept file, the uninstaller refuses it.
+        assert any(named_line(fresh_folder, name).search(log) for name in ("UninstallLsp.exe", "VersionCollect.exe")), log
+        if (folder / "uninstall.exe").exists():
+            wine.clear_sample_log()
+            wine.clear_install_log()
+            run_uninstaller(wine, fresh_folder, "-s")  # 1: the read-only files stay
+            log = wine.install_log().decode("gbk")
+            for name in ("uninstallLsp.exe", "VersionCollect.exe"):
+                assert f"not the written file {fresh_folder}\\{name}" in log, log
+            assert wine.program_lines("ZIDuver64.exe") == ["ZIDuver64.exe uninstall_icon"]  # the others ran
         assert lines_of(wine, "UninstallLsp.exe") == []
         assert lines_of(wine, "VersionCollect.exe") == []
-        log = wine.install_log().decode("gbk")
-        for name in ("uninstallLsp.exe", "VersionCollect.exe"):
-            assert f"not the written file {fresh_folder}\\{name}" in log, log
-    # The uninstaller's other commands ran around them.
-    assert wine.program_lines("ZIDuver64.exe") == ["ZIDuver64.exe uninstall_icon"]
 
 
 def test_a_program_replaced_after_the_install_is_not_run_by_the_uninstaller(wine, fresh_folder):

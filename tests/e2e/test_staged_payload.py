@@ -3,7 +3,14 @@ under a temporary name while the pause after the stale files runs, and renamed
 over its name in one pass once it has ended. An install cut off before that
 pass leaves the earlier payload whole; a name another program holds for a
 moment gets the new file a little later, one held for good at the next
-restart; nothing of a cut-off install stays behind."""
+restart; nothing of a cut-off install stays behind.
+
+Wine keeps no owners, so to the install every earlier folder there is one
+it did not make its own: it moves the folder's entries into a fresh folder
+before the stale files go. The holders below therefore hold a file as the
+loader holds a running program's, which can be renamed but never replaced;
+a file held without delete sharing refuses such a folder as a whole
+(test_install_folder_lock.py)."""
 import contextlib
 import os
 import pathlib
@@ -127,7 +134,7 @@ def test_a_name_held_for_a_moment_across_the_rename_pass_gets_the_new_bytes(wine
 def held_open_until(wine, path, scratch):
     """held_open, with a call that lets the file go before the block ends."""
     stop = scratch / "stop-holding"
-    with held_open(wine, path, scratch):
+    with held_open(wine, path, scratch, "hold-as-image"):
         yield stop.touch
 
 
@@ -155,12 +162,17 @@ def held_name_line(folder, name):
     return re.compile(re.escape(folder.replace("\\", "/") + "/" + name) + r"   (5|32)\r\n")
 
 
+def named_line(folder, name):
+    """The file named with its code: kept at its name, or refusing the folder it could not be moved from."""
+    return re.compile(re.escape(folder).replace(r"\\", r"[\\/]") + r"[\\/]" + re.escape(name) + r"   (5|32)\r\n")
+
+
 def test_a_name_held_for_the_whole_install_gets_the_new_bytes_at_the_next_restart(restartable_wine, tmp_path):
     wine = restartable_wine
     folder = "C:\\e2e-restart"
     unix, earlier = earlier_payload(wine, folder)
     wine.clear_install_log()
-    with held_open(wine, folder + "\\js.dll", tmp_path):
+    with held_open(wine, folder + "\\js.dll", tmp_path, "hold-as-image"):
         assert wine.install("/s", "x", folder) == 2
         assert (unix / "js.dll").read_bytes() == earlier["js.dll"]
     log = wine.install_log().decode("gbk")
@@ -176,7 +188,7 @@ def test_a_name_held_for_the_whole_install_gets_the_new_bytes_at_the_next_restar
 
 def test_the_uninstaller_drops_a_replacement_pending_into_its_folder(wine, fresh_folder, tmp_path):
     folder, _ = earlier_payload(wine, fresh_folder)
-    with held_open(wine, fresh_folder + "\\js.dll", tmp_path):
+    with held_open(wine, fresh_folder + "\\js.dll", tmp_path, "hold-as-image"):
         assert wine.install("/s", "x", fresh_folder) == 2
     assert replacements_into(wine, fresh_folder) != []
     kill_own_programs("kelvor.exe")
@@ -196,8 +208,9 @@ def test_a_planted_file_that_cannot_be_replaced_is_named_in_the_log_and_not_run(
     with read_only(folder / name):
         assert wine.install("/s", "x", fresh_folder) == 2
         log = wine.install_log().decode("gbk")
-        assert held_name_line(fresh_folder, name).search(log), log[-600:]
+        assert named_line(fresh_folder, name).search(log), log[-600:]
         assert (folder / name).read_bytes().endswith(b"planted")
-        kill_own_programs("kelvor.exe")
-        run_uninstaller(wine, fresh_folder, "-s")  # its commands name both; it starts only what the install wrote
+        if (folder / "uninstall.exe").exists():  # the install went on around the kept file
+            kill_own_programs("kelvor.exe")
+            run_uninstaller(wine, fresh_folder, "-s")  # its commands name both; it starts only what the install wrote
     assert wine.program_lines(name) == []

@@ -17,13 +17,15 @@ SAMPLE_PROGRAMS = BUILD_DIR / "sample-programs"
 
 
 @contextlib.contextmanager
-def held_open(wine, path, scratch):
+def held_open(wine, path, scratch, mode="hold"):
     """A Windows program of the same prefix holds the file at path (a Windows
-    path) open, sharing reading only, for as long as the block runs."""
+    path) open, sharing reading only, for as long as the block runs. With mode
+    "hold-as-image" it shares deletion too, as the loader holds a running
+    program's file: the file may be renamed, never replaced."""
     stop = scratch / "stop-holding"
     output = scratch / "holder.out"
     with open(output, "wb") as out:
-        holder = subprocess.Popen(["wine", str(PROBE), "hold", path, Wine.windows_path(stop)], env=wine.env(),
+        holder = subprocess.Popen(["wine", str(PROBE), mode, path, Wine.windows_path(stop)], env=wine.env(),
                                   stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL)
     try:
         deadline = time.monotonic() + 60

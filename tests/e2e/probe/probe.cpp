@@ -16,6 +16,8 @@
 //                                      exit code 1 when its folder could not be made or read
 //   probe hold PATH STOP               opens PATH for reading, sharing reading only, prints "held", and keeps
 //                                      it open until the file STOP exists (at most 5 minutes)
+//   probe hold-as-image PATH STOP      the same, sharing reading and deletion, as the loader holds a running
+//                                      program's file: it can be renamed, never replaced or written
 //   probe queryend IMAGE               sends WM_QUERYENDSESSION to every visible top-level window of the
 //                                      programs whose file name is IMAGE; one line a window: its class and
 //                                      the answer (1 lets the session end, 0 holds it off)
@@ -235,8 +237,8 @@ int MoveWhenGone(const wchar_t* watched, const wchar_t* folder, const wchar_t* m
 
 // Another program of the same user holding a file open as an attacker would:
 // nobody can write, rename or delete it meanwhile.
-int Hold(const wchar_t* path, const wchar_t* stop) {
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+int Hold(const wchar_t* path, const wchar_t* stop, DWORD sharing = FILE_SHARE_READ) {
+    HANDLE file = CreateFileW(path, GENERIC_READ, sharing, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         Print(L"open failed " + std::to_wstring(GetLastError()));
         return 1;
@@ -396,6 +398,7 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"keeps-acls") return KeepsAcls();
     if (command == L"move-when-gone" && argc == 5) return MoveWhenGone(argv[2], argv[3], argv[4]);
     if (command == L"hold" && argc == 4) return Hold(argv[2], argv[3]);
+    if (command == L"hold-as-image" && argc == 4) return Hold(argv[2], argv[3], FILE_SHARE_READ | FILE_SHARE_DELETE);
     if (command == L"queryend" && argc == 3) return QueryEndSession(argv[2]);
     if (command == L"shell" && argc == 3) return StandInForShell(argv[2]);
     if (command == L"ancestors" && argc == 4) return PrintAncestors(argv[2], _wtoi(argv[3]));
