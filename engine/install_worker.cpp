@@ -1,5 +1,7 @@
 #include "install_worker.h"
 
+#include <strsafe.h>
+
 #include <atomic>
 #include <cstring>
 #include <cwchar>
@@ -57,7 +59,7 @@ bool AcceptInstallFolder(char* folder, const char* nativeForm) {
 void AppendEntryLine(const char* folder, const wchar_t* entry, size_t length, DWORD error) {
     wchar_t shown[2 * kPathSize];
     if (NarrowToWide(folder, shown, kPathSize)) {
-        wcsncat(shown, entry, length);
+        StringCchCatNW(shown, ARRAYSIZE(shown), entry, length);
         AppendLogLine(shown, static_cast<int>(error));
     }
 }

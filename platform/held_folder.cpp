@@ -1,5 +1,6 @@
 #include "platform/held_folder.h"
 
+#include <strsafe.h>
 #include <winternl.h>
 
 #include <cwchar>
@@ -290,7 +291,7 @@ DWORD HeldFolder::ReplaceFile(const wchar_t* name, const void* bytes, DWORD size
         rename.replaceIfExists = TRUE;
         rename.rootDirectory = handle;
         rename.fileNameLength = static_cast<ULONG>(wcslen(name) * sizeof(wchar_t));
-        wcscpy(rename.fileName, name);
+        StringCchCopyW(rename.fileName, ARRAYSIZE(rename.fileName), name);
         IO_STATUS_BLOCK io = {};
         error = ErrorOf(Nt().setInformation(file, &io, &rename, sizeof rename, kFileRenameInformation));
     }
