@@ -10,7 +10,8 @@
 //
 // The guard is the image's security cookie: the load configuration below names
 // it, and the loader replaces its well-known initial value with a random one
-// before the first line of the program runs (Windows since XP, and Wine).
+// before the first line of the program runs (every Windows the installer
+// supports, and Wine).
 
 #include <windows.h>
 
@@ -29,6 +30,34 @@ const IMAGE_LOAD_CONFIG_DIRECTORY _load_config_used __attribute__((used, aligned
     .Size = sizeof(IMAGE_LOAD_CONFIG_DIRECTORY),
     .SecurityCookie = (uintptr_t)&__stack_chk_guard,
 };
+
+// Where the loader left the well-known value in place (its setting of the
+// cookie is not documented, and GNU ld writes no load configuration), the
+// program draws the guard itself from clocks and ids, as other compilers' C
+// runtimes do, loading no DLL. A TLS callback runs before the entry point,
+// while no frame that checks the guard is live.
+static void NTAPI DrawGuardWhereTheLoaderDidNot(PVOID module, DWORD reason, PVOID reserved) {
+    (void)module;
+    (void)reserved;
+    if (reason != DLL_PROCESS_ATTACH || __stack_chk_guard != KELVOR_DEFAULT_SECURITY_COOKIE) return;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    uint64_t guard = ((uint64_t)now.dwHighDateTime << 32 | now.dwLowDateTime) ^ (uint64_t)counter.QuadPart ^
+                     ((uint64_t)GetCurrentProcessId() << 16) ^ GetCurrentThreadId() ^ GetTickCount() ^
+                     (uint64_t)(uintptr_t)&now;
+#ifdef _WIN64
+    guard &= 0x0000FFFFFFFFFFFFull;  // the loader's own cookies keep the top 16 bits clear
+#else
+    guard ^= guard >> 32;
+#endif
+    if ((uintptr_t)guard == KELVOR_DEFAULT_SECURITY_COOKIE || (uintptr_t)guard == 0) guard ^= 0x5A5A;
+    __stack_chk_guard = (uintptr_t)guard;
+}
+
+// After the C runtime's own callbacks (.CRT$XLC, .CRT$XLD), before the entry point.
+__attribute__((section(".CRT$XLF"), used)) const PIMAGE_TLS_CALLBACK kelvorDrawGuard = DrawGuardWhereTheLoaderDidNot;
 
 // A smashed frame or an overflowing checked copy: the process ends at once,
 // without running any handler or unwinding through the damaged stack.

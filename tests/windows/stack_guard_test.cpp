@@ -1,7 +1,8 @@
-// The stack guard of a hardened program (runtime/stack_guard.c): the loader
-// sets it through the load configuration, and a smashed frame ends the
-// process at once. This program is linked as the installer is, by LLVM's
-// linker, which writes the load configuration into the image.
+// The stack guard of a hardened program (runtime/stack_guard.c): set at
+// start, by the loader or by the program, and a smashed frame ends the
+// process at once. Built twice: linked as the installer is, by LLVM's linker,
+// which writes the load configuration into the image, and by GNU ld, which
+// does not.
 
 #include <windows.h>
 
@@ -59,10 +60,17 @@ const void* CookieOfThisImage() {
 
 }  // namespace
 
-TEST(TheGuardIsTheSecurityCookieTheLoaderSet) {
-    CHECK(CookieOfThisImage() == &__stack_chk_guard);
+// Linked by LLVM's linker, the image names the guard as its cookie and the
+// loader sets it; linked by GNU ld (stack_guard_gnu_ld_test), the image has
+// no load configuration and the program draws the guard itself.
+TEST(TheGuardIsNeverTheWellKnownValue) {
+    const void* cookie = CookieOfThisImage();
+    CHECK(cookie == &__stack_chk_guard || cookie == nullptr);
     CHECK(__stack_chk_guard != kDefaultCookie);
     CHECK(__stack_chk_guard != 0);
+#ifdef _WIN64
+    CHECK(__stack_chk_guard >> 48 == 0);
+#endif
 }
 
 TEST(ASmashedFrameEndsTheProcessWithStackBufferOverrun) {
