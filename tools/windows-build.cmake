@@ -88,38 +88,6 @@ function(kelvor_sign_after_link target)
   endif()
 endfunction()
 
-find_program(KELVOR_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
-# The installer is linked by LLVM's linker with the system DLLs that pull
-# further DLLs in delay-loaded: Windows resolves a load-time import (and the
-# imports of that DLL, such as user32's version.dll) beside the program before
-# its first line runs, so a DLL planted in a download folder would be loaded.
-# Delay-loaded, they come after the program has limited the search to the
-# system folder. What stays at load time: kernel32, advapi32 and msvcrt.
-# LLVM 16's linker: the first of Debian's that marks a program shadow-stack
-# compatible and run from swap.
-find_program(KELVOR_LLD NAMES ld.lld-16 REQUIRED)
-set(KELVOR_DELAY_LOADED_DLLS user32 gdi32 ole32 oleaut32 shell32)
-set(KELVOR_DELAY_IMPORT_DIR ${CMAKE_BINARY_DIR}/delay-import-libs)
-list(TRANSFORM KELVOR_DELAY_LOADED_DLLS PREPEND ${KELVOR_DELAY_IMPORT_DIR}/lib OUTPUT_VARIABLE delay_import_libs)
-list(TRANSFORM delay_import_libs APPEND .a)
-add_custom_command(OUTPUT ${delay_import_libs}
-    COMMAND ${KELVOR_PYTHON} ${CMAKE_SOURCE_DIR}/tools/delay_import_libs.py ${CMAKE_SYSTEM_PROCESSOR}
-            ${KELVOR_DELAY_IMPORT_DIR}
-            ${KELVOR_DELAY_LOADED_DLLS}
-    DEPENDS ${CMAKE_SOURCE_DIR}/tools/delay_import_libs.py
-    COMMENT "Delay-load import libraries of ${KELVOR_DELAY_LOADED_DLLS}")
-add_custom_target(kelvor_delay_import_libs DEPENDS ${delay_import_libs})
-list(TRANSFORM KELVOR_DELAY_LOADED_DLLS APPEND .dll OUTPUT_VARIABLE delay_loaded_names)
-list(JOIN delay_loaded_names "," delay_loaded_names)
-# The link of every program of ours that runs elevated (the installers and
-# the uninstaller): LLVM's linker, the delay-loaded DLLs, the hardened settings.
-function(kelvor_link_with_lld target)
-  target_link_options(${target} PRIVATE ${KELVOR_HARDENED_LINK_OPTIONS})
-  set_target_properties(${target} PROPERTIES
-      CXX_LINKER_LAUNCHER "${KELVOR_PYTHON};${CMAKE_SOURCE_DIR}/tools/link_with_lld.py;${KELVOR_LLD};${KELVOR_DELAY_IMPORT_DIR};${delay_loaded_names}"
-      LINK_DEPENDS "${delay_import_libs};${CMAKE_SOURCE_DIR}/tools/link_with_lld.py")
-  add_dependencies(${target} kelvor_delay_import_libs)
-endfunction()
 enable_language(RC)
 add_subdirectory(samples)
 
@@ -181,6 +149,7 @@ target_link_libraries(kelvor_core PUBLIC ole32 oleaut32 advapi32 shell32 uuid ${
 set_source_files_properties(wizard/first_main_dlg.cpp PROPERTIES COMPILE_DEFINITIONS
     "KELVOR_FOOTER_NOTE=\"${KELVOR_FOOTER_NOTE}\";KELVOR_FOOTER_CREDIT=\"${KELVOR_FOOTER_CREDIT}\"")
 
+find_program(KELVOR_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 include(tools/payload.cmake)
 kelvor_generate_payload_script(${CMAKE_BINARY_DIR}/generated/payload.rc payload_inputs)
 # The payload checksum table (resource "IKVCRC" 1), from the payload files as
@@ -213,6 +182,41 @@ set(KELVOR_PAGE_ALIGNED_SECTIONS -Wl,--file-alignment=4096)
 set(KELVOR_INSTALLER_LINK_OPTIONS -municode -s -Wl,--no-insert-timestamp -Wl,--gc-sections ${KELVOR_PAGE_ALIGNED_SECTIONS})
 set(KELVOR_INSTALLER_SOURCES app/main.cpp app/terminate_handler.cpp resources/installer.rc)
 
+# The installer is linked by LLVM's linker with the system DLLs that pull
+# further DLLs in delay-loaded: Windows resolves a load-time import (and the
+# imports of that DLL, such as user32's version.dll) beside the program before
+# its first line runs, so a DLL planted in a download folder would be loaded.
+# Delay-loaded, they come after the program has limited the search to the
+# system folder. What stays at load time: kernel32, advapi32 and msvcrt.
+# LLVM 16's linker, the first of Debian's that marks a program shadow-stack
+# compatible and run from swap.
+find_program(KELVOR_LLD NAMES ld.lld-16 REQUIRED)
+set(KELVOR_DELAY_LOADED_DLLS user32 gdi32 ole32 oleaut32 shell32)
+set(KELVOR_DELAY_IMPORT_DIR ${CMAKE_BINARY_DIR}/delay-import-libs)
+list(TRANSFORM KELVOR_DELAY_LOADED_DLLS PREPEND ${KELVOR_DELAY_IMPORT_DIR}/lib OUTPUT_VARIABLE delay_import_libs)
+list(TRANSFORM delay_import_libs APPEND .a)
+add_custom_command(OUTPUT ${delay_import_libs}
+    COMMAND ${KELVOR_PYTHON} ${CMAKE_SOURCE_DIR}/tools/delay_import_libs.py ${CMAKE_SYSTEM_PROCESSOR}
+            ${KELVOR_DELAY_IMPORT_DIR}
+            ${KELVOR_DELAY_LOADED_DLLS}
+    DEPENDS ${CMAKE_SOURCE_DIR}/tools/delay_import_libs.py
+    COMMENT "Delay-load import libraries of ${KELVOR_DELAY_LOADED_DLLS}")
+add_custom_target(kelvor_delay_import_libs DEPENDS ${delay_import_libs})
+list(TRANSFORM KELVOR_DELAY_LOADED_DLLS APPEND .dll OUTPUT_VARIABLE delay_loaded_names)
+list(JOIN delay_loaded_names "," delay_loaded_names)
+# The link of every program of ours that runs elevated (the installers, the
+# uninstaller, the statistics reporter): LLVM's linker, the delay-loaded DLLs,
+# the hardened settings.
+function(kelvor_link_with_lld target)
+  target_link_options(${target} PRIVATE ${KELVOR_HARDENED_LINK_OPTIONS})
+  set_target_properties(${target} PROPERTIES
+      CXX_LINKER_LAUNCHER "${KELVOR_PYTHON};${CMAKE_SOURCE_DIR}/tools/link_with_lld.py;${KELVOR_LLD};${KELVOR_DELAY_IMPORT_DIR};${delay_loaded_names}"
+      LINK_DEPENDS "${delay_import_libs};${CMAKE_SOURCE_DIR}/tools/link_with_lld.py")
+  add_dependencies(${target} kelvor_delay_import_libs)
+endfunction()
+# The uninstaller and the statistics reporter (samples/) are linked the installer's way too.
+kelvor_link_with_lld(uninstaller)
+kelvor_link_with_lld(statistics_reporter)
 function(kelvor_link_installer target)
   target_link_libraries(${target} PRIVATE kelvor_core)
   target_link_options(${target} PRIVATE ${KELVOR_INSTALLER_LINK_OPTIONS})
