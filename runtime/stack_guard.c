@@ -36,7 +36,9 @@ const IMAGE_LOAD_CONFIG_DIRECTORY _load_config_used __attribute__((used, aligned
 // program draws the guard itself from clocks and ids, as other compilers' C
 // runtimes do, loading no DLL. A TLS callback runs before the entry point,
 // while no frame that checks the guard is live.
-static void NTAPI DrawGuardWhereTheLoaderDidNot(PVOID module, DWORD reason, PVOID reserved) {
+// Unchecked itself: it changes the guard while its own frame is live.
+__attribute__((no_stack_protector)) static void NTAPI DrawGuardWhereTheLoaderDidNot(PVOID module, DWORD reason,
+                                                                                    PVOID reserved) {
     (void)module;
     (void)reserved;
     if (reason != DLL_PROCESS_ATTACH || __stack_chk_guard != KELVOR_DEFAULT_SECURITY_COOKIE) return;

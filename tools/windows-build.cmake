@@ -21,7 +21,6 @@ set(KELVOR_STATIC_LINK -static -static-libgcc -static-libstdc++ -Wl,--no-insert-
 # program limits its DLL search); libssp gives only the checked copies.
 set(KELVOR_HARDENED_COMPILE_OPTIONS -fstack-protector-strong -D_FORTIFY_SOURCE=2)
 set(KELVOR_STACK_GUARD_SOURCE ${CMAKE_SOURCE_DIR}/runtime/stack_guard.c)
-set_source_files_properties(${KELVOR_STACK_GUARD_SOURCE} PROPERTIES COMPILE_OPTIONS -fno-stack-protector)
 # Link settings of every hardened program: no SEH handlers are ever
 # registered (GCC unwinds with DWARF tables), so a 32-bit program says so;
 # a 64-bit one is shadow-stack compatible (LLVM's linker only).
