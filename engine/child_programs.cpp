@@ -13,14 +13,17 @@
 #include "engine/admin_temp_program.h"
 #include "engine/child_commands.h"
 #include "engine/extra_software.h"
+#include "engine/install_log.h"
 #include "engine/sales_id.h"
 #include "engine/written_payload.h"
 #include "manifest/install_manifest.h"
 #include "platform/child_process.h"
 #include "platform/code_page.h"
+#include "platform/desktop_shell.h"
 #include "platform/full_path_library.h"
 #include "platform/held_program.h"
 #include "platform/native_machine.h"
+#include "platform/owned_handle.h"
 
 namespace {
 
@@ -136,14 +139,18 @@ void RunAndWait(const wchar_t* commandLine) {
     }
     // A program of the install folder runs only when it is the file this
     // install wrote there, held unchanged until it has started.
-    HANDLE held = HoldWrittenPayload(entry.c_str(), program.c_str());
-    if (held == INVALID_HANDLE_VALUE) return;  // the install log names it
+    OwnedHandle held(HoldWrittenPayload(entry.c_str(), program.c_str()));
+    if (!held) return;  // the install log names it
+    RunHeldAndWait(held.Get(), commandLine);
+}
+
+void RunHeldAndWait(HANDLE held, const wchar_t* commandLine) {
+    std::vector<wchar_t> buffer(commandLine, commandLine + wcslen(commandLine) + 1);
     STARTUPINFOW startup = ShownNormally();
     PROCESS_INFORMATION process = {};
-    const bool started =
-        StartHeldProgram(held, nullptr, buffer.data(), false, CREATE_NEW_CONSOLE, nullptr, startup, process);
-    CloseHandle(held);
-    if (started) WaitAndRelease(process, kWideRunWaitMs);
+    if (StartHeldProgram(held, nullptr, buffer.data(), false, CREATE_NEW_CONSOLE, nullptr, startup, process)) {
+        WaitAndRelease(process, kWideRunWaitMs);
+    }
 }
 
 void RunAndWait(const char* commandLine) {
@@ -242,19 +249,31 @@ void LaunchClient(const wchar_t* clientFileName) {
     wchar_t wideFolder[kPathSize];
     if (!NarrowToWide(folder, wideFolder, kPathSize)) return;
     const std::wstring client = std::wstring(wideFolder) + clientFileName;
+    // As the signed-in user, not as the elevated installer: the child of the
+    // desktop shell, with its token. A shell that cannot be opened is another
+    // user's (an administrator's password elevated the installer): no client
+    // then, rather than one in the administrator's profile. Where no shell
+    // window exists at all (no desktop shell in this session), the client
+    // starts as the installer's child, as it always did.
+    const OwnedHandle shell = OpenDesktopShell();
+    if (!shell && GetLastError() != ERROR_NOT_FOUND) {
+        AppendLogLine((L"client not started without the desktop shell " + client).c_str(),
+                      static_cast<int>(GetLastError()));
+        return;
+    }
     // Only the client this install wrote, held unchanged until it has started.
     char entry[kPathSize];
     if (!WideToNarrowExact(clientFileName, entry, kPathSize)) return;
-    HANDLE held = HoldWrittenPayload(entry, client.c_str());
-    if (held == INVALID_HANDLE_VALUE) return;  // the install log names it
+    const OwnedHandle held(HoldWrittenPayload(entry, client.c_str()));
+    if (!held) return;  // the install log names it
     // The client is given no arguments: its command line is its quoted path alone.
     std::wstring commandLine = L"\"" + client + L"\"";
     STARTUPINFOW startup = ShownNormally();
     PROCESS_INFORMATION process = {};
-    const bool started = StartHeldProgram(held, client.c_str(), &commandLine[0], false, CREATE_NEW_CONSOLE, nullptr,
-                                          startup, process);
-    CloseHandle(held);
-    if (!started) return;  // a client that does not start is not reported
+    if (!StartHeldProgram(held.Get(), client.c_str(), &commandLine[0], false, CREATE_NEW_CONSOLE, nullptr, startup,
+                          process, shell.Get())) {
+        return;  // a client that does not start is not reported
+    }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
 }

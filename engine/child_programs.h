@@ -3,6 +3,8 @@
 // normally, with no inherited handles, and waited for a bounded time only.
 // Nothing here shows a message or stops the install.
 
+#include <windows.h>
+
 #include "platform/native_machine.h"
 
 constexpr unsigned kWideRunWaitMs = 3000;
@@ -16,6 +18,11 @@ constexpr unsigned kNarrowRunWaitMs = 1000;
 // until it has started and resumed only when its image is that file; another
 // is not run, and the install log names it. Programs elsewhere run as given.
 void RunAndWait(const wchar_t* commandLine);
+
+// Starts commandLine, whose program is the file held by held (sharing reading
+// only: it cannot change meanwhile), and waits at most 3000 ms. It runs only
+// when the new process's image is that file (held_program.h).
+void RunHeldAndWait(HANDLE held, const wchar_t* commandLine);
 
 // The same for a narrow (code page 936) command line of at most 1199 bytes,
 // waited for at most 1000 ms. A longer command is not run.
@@ -51,6 +58,10 @@ bool IconAnimationIsX64(NativeMachine machine);
 bool WriteSubSalesId(const wchar_t* installFolder);
 
 // Appends "\" to installDir and starts installDir + clientFileName without
-// waiting; the client inherits the installer's current directory. Only the
-// file this install wrote at that name is started (written_payload.h).
+// waiting, as the signed-in user: as a child of the desktop shell
+// (platform/desktop_shell.h), with the shell's token and the system folder as
+// its current folder. A shell that cannot be opened (another user's) means no
+// client, with a line in the install log; where no shell window exists the
+// client starts as the installer's child. Only the file this install wrote at
+// that name is started (written_payload.h).
 void LaunchClient(const wchar_t* clientFileName);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/child_programs.h"
+#include "engine/foreign_programs.h"
 #include "engine/install_folder.h"
 #include "engine/install_folder_rules.h"
 #include "engine/install_log.h"
@@ -67,11 +68,13 @@ void AppendEntryLine(const char* folder, const wchar_t* entry, size_t length, DW
 // Each file written under a temporary name and renamed into place, relative
 // to held folders: never through a link or a hard link, never a half file. A
 // name whose file a running client holds keeps its old file and the payload
-// goes on. A temporary file (or the folder for it) that could not be made or
-// written whole (the volume filled up meanwhile) leaves the earlier file and
-// its line in the log, and the payload goes on too, so that the log names
-// every file that failed; the install then stops. Returns false when any
-// write failed so.
+// goes on. A folder that cannot be made or opened (a file stands at its name,
+// say) leaves its folder line in the log, and the payload and the install go
+// on without the files below it. A temporary file (or the folder for it) that
+// could not be made or written whole because the volume filled up meanwhile
+// leaves the earlier file and its line in the log, and the payload goes on
+// too, so that the log names every file that failed; the install then stops.
+// Returns false when any write failed so.
 bool WritePayload(const HeldFolder& installFolder, const char* folder) {
     bool allWritten = true;
     const auto& list = installManifest.payloadFiles;
@@ -83,7 +86,7 @@ bool WritePayload(const HeldFolder& installFolder, const char* folder) {
         const DWORD error = FindEntryPlace(installFolder, entry, true, place, &failedLength);
         if (error != ERROR_SUCCESS) {
             AppendEntryLine(folder, entry, failedLength, error);
-            allWritten = false;  // its folder could not be made or opened: the file is not there
+            if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) allWritten = false;
             continue;
         }
         FileIdentity written;
@@ -159,7 +162,7 @@ bool RunInstallSteps(int32_t workerParam, ShortcutQuestion askShortcuts) {
     TrimTrailingSpaces(folder);
     char nativeForm[kPathSize];
     ToWorkingSeparators(folder, nativeForm);
-    if (!AcceptInstallFolder(folder, nativeForm)) return false;
+    if (!AcceptInstallFolder(folder, nativeForm)) return StopInstall(InstallStop::RefusedFolder);
     wchar_t nativeFolder[kPathSize];
     NarrowToWide(nativeForm, nativeFolder, kPathSize);
     // A damaged installer changes nothing, not even the folder: its line names the installer.
@@ -171,7 +174,7 @@ bool RunInstallSteps(int32_t workerParam, ShortcutQuestion askShortcuts) {
     }
     // Held until the install ends: it cannot be renamed, swapped or removed meanwhile.
     HeldFolder installFolder;
-    if (!HoldAcceptedFolder(nativeFolder, installFolder)) return false;
+    if (!HoldAcceptedFolder(nativeFolder, installFolder)) return StopInstall(InstallStop::RefusedFolder);
     if (!VolumeTakesPayload(nativeFolder)) {
         AppendLogLine(nativeFolder, ERROR_DISK_FULL);
         return StopInstall(InstallStop::NoRoom);
@@ -186,6 +189,7 @@ bool RunInstallSteps(int32_t workerParam, ShortcutQuestion askShortcuts) {
     Sleep(kPauseAfterStaleFilesMs);
     AppendWorkingSeparator(folder);
     if (!WritePayload(installFolder, folder)) return StopInstall(InstallStop::WriteFailed);
+    RemoveForeignPrograms(installFolder, nativeFolder, false);
     if (hadPrevious) RemoveOldUninstallKeys(std::wstring(previous.name.begin(), previous.name.end()).c_str());
     RunPostInstallCommands(folder);
     RestoreNativeSeparators(folder);  // from here on a plain Windows path

@@ -20,9 +20,10 @@ using ShortcutQuestion = bool (*)();
 bool RunInstall(int32_t workerParam, ShortcutQuestion askShortcuts);
 
 // Why the last install in this process stopped before it could finish (None
-// while it runs, once it finished, or when it refused the folder): read once
-// installDone is seen.
-enum class InstallStop { None, DamagedPayload, NoRoom, WriteFailed };
+// while it runs and once it finished): read once installDone is seen. A
+// refused folder (blank, too long, a system folder, a link, or one that could
+// not be made or held) is a stop too: nothing was installed there.
+enum class InstallStop { None, RefusedFolder, DamagedPayload, NoRoom, WriteFailed };
 InstallStop InstallStopReason();
 
 // Starts RunInstall on a thread of its own; its starter polls installDone.

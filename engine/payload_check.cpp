@@ -91,6 +91,22 @@ DWORD CheckPayloadNow() {
     return shares[0].intact && shares[1].intact ? ERROR_SUCCESS : ERROR_CRC;
 }
 
+bool PayloadResourceChecksum(int number, uint32_t& crc) {
+    const BYTE* tableBytes = nullptr;
+    DWORD tableSize = 0;
+    std::vector<ChecksumRow> rows;
+    if (!MappedResource(L"IKVCRC", 1, tableBytes, tableSize) || !ReadChecksumTable(tableBytes, tableSize, rows)) {
+        return false;
+    }
+    for (const ChecksumRow& row : rows) {
+        if (row.kind == kChecksumPayload && row.number == static_cast<uint32_t>(number)) {
+            crc = row.crc;
+            return true;
+        }
+    }
+    return false;
+}
+
 void StartPayloadCheck() { InitOnceExecuteOnce(&started, StartOnce, nullptr, nullptr); }
 
 DWORD PayloadCheckVerdict() {

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 // Starts the check (once; later calls do nothing).
 void StartPayloadCheck();
 
@@ -13,6 +15,10 @@ void StartPayloadCheck();
 // when every resource the table names is present with its size and checksum,
 // ERROR_CRC when one is not or the table itself is missing or unreadable.
 DWORD PayloadCheckVerdict();
+
+// The CRC-32 the build's table gives payload resource "IKV" number; false when
+// the table is missing or unreadable or has no row for it.
+bool PayloadResourceChecksum(int number, uint32_t& crc);
 
 // The check itself, on the calling thread (for the bench and the tests).
 DWORD CheckPayloadNow();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/install_log.h"
+#include "engine/recorded_programs.h"
 #include "engine/registration_values.h"
 #include "engine/system_folders.h"
 #include "manifest/install_manifest.h"
@@ -59,12 +60,60 @@ void RegisterUninstallEntry() {
     for (const RegistryRow& row : BuildRegistrationRows(installManifest, kProductSiteUrl)) {
         WriteRegistryString("HKLM", Wide(row.keyPath).c_str(), Wide(row.valueName).c_str(), Wide(row.text).c_str());
     }
+    RecordUninstallPrograms();  // no log lines: the registration's lines stay as they were
 }
+
+namespace {
+
+// A folder path without its trailing separators, "/" written as "\".
+std::wstring PlainFolder(std::wstring folder) {
+    for (wchar_t& c : folder) {
+        if (c == L'/') c = L'\\';
+    }
+    while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+    return folder;
+}
+
+// Whether the uninstall key at path records this install folder as its
+// location (its own "InstallLocation", or Inno Setup's "Inno Setup: App Path"),
+// letter case and trailing separators aside.
+bool KeyRecordsThisFolder(const std::wstring& path) {
+    wchar_t wideFolder[kPathSize];
+    if (!NarrowToWide(installManifest.installDir, wideFolder, kPathSize)) return false;
+    const std::wstring folder = PlainFolder(wideFolder);
+    HKEY key = nullptr;
+    if (folder.empty() || RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | kView, &key) !=
+                              ERROR_SUCCESS) {
+        return false;
+    }
+    bool recorded = false;
+    for (const wchar_t* valueName : {L"InstallLocation", L"Inno Setup: App Path"}) {
+        wchar_t location[kPathSize + 1] = {};  // one spare unit keeps a full value terminated
+        DWORD type = 0;
+        DWORD size = kPathSize * sizeof(wchar_t);
+        if (RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(location), &size) !=
+                ERROR_SUCCESS ||
+            (type != REG_SZ && type != REG_EXPAND_SZ)) {
+            continue;
+        }
+        const std::wstring named = PlainFolder(location);
+        recorded = recorded || (named.size() == folder.size() &&
+                                CompareStringOrdinal(named.c_str(), static_cast<int>(named.size()), folder.c_str(),
+                                                     static_cast<int>(folder.size()), TRUE) == CSTR_EQUAL);
+    }
+    RegCloseKey(key);
+    return recorded;
+}
+
+}  // namespace
 
 void RemoveOldUninstallKeys(const wchar_t* name) {
     if (!name || !name[0]) return;
-    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, UninstallKeyOf(name).c_str(), kView, 0);
-    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (UninstallKeyOf(name) + L"_is1").c_str(), kView, 0);
+    // The name comes from a data file a user may have written: only a key whose
+    // own values show it is the earlier install of this folder goes.
+    for (const std::wstring& path : {UninstallKeyOf(name), UninstallKeyOf(name) + L"_is1"}) {
+        if (KeyRecordsThisFolder(path)) RegDeleteKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), kView, 0);
+    }
 }
 
 bool ReadPreviousInstallLocation() {

@@ -56,7 +56,13 @@ void HoldUserShortcutFolders(UserShortcutFolders& folders, bool taskbarToo) {
         return;
     }
     folders.quickLaunchPath = quickLaunch.substr(0, quickLaunch.size() - 1);
-    if (!taskbarToo) return;
-    error = FindEntryPlace(*folders.quickLaunch.folder, kTaskbarBelowQuickLaunch, false, folders.taskbar);
-    if (error != ERROR_SUCCESS) LogRefusedPlace(quickLaunch + kTaskbarBelowQuickLaunch, error);
+    if (taskbarToo) HoldTaskbarFolder(folders);
+}
+
+void HoldTaskbarFolder(UserShortcutFolders& folders) {
+    if (!folders.HasQuickLaunch() || folders.HasTaskbar() || folders.taskbarRefused) return;
+    const DWORD error = FindEntryPlace(*folders.quickLaunch.folder, kTaskbarBelowQuickLaunch, false, folders.taskbar);
+    if (error == ERROR_SUCCESS || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
+    folders.taskbarRefused = true;
+    LogRefusedPlace(folders.quickLaunchPath + L"\\" + kTaskbarBelowQuickLaunch, error);
 }

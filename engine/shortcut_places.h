@@ -22,12 +22,15 @@ std::wstring PinnedShortcutPath(const std::wstring& quickLaunch, const std::wstr
 // opened without following a link, since the user may have made any of them a
 // link to a place only administrators should change. A place that is missing
 // stays closed; one behind a link stays closed and leaves a log line, and its
-// shortcut is skipped. The taskbar's folder is held only when taskbarToo.
+// shortcut is skipped. The taskbar's folder is held only when taskbarToo;
+// HoldTaskbarFolder holds it later (the shell may make it while it pins).
 struct UserShortcutFolders {
     std::wstring quickLaunchPath;  // for the shell's verbs; empty when not held
     EntryPlace quickLaunch;
     EntryPlace taskbar;
+    bool taskbarRefused = false;  // behind a link: logged once, never looked into
     bool HasQuickLaunch() const { return quickLaunch.folder != nullptr; }
     bool HasTaskbar() const { return taskbar.folder != nullptr; }
 };
 void HoldUserShortcutFolders(UserShortcutFolders& folders, bool taskbarToo);
+void HoldTaskbarFolder(UserShortcutFolders& folders);

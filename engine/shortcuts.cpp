@@ -110,7 +110,12 @@ void CreateDesktopIcons(const TaskbarPinCalls& pins) {
             }
         }
         CreateShortcutIn(quick, name.c_str(), client.c_str(), L"-e=5");
-        if (pinning) RunTaskbarPinVerb(pins, L"taskbarpin", quickLink);
+        if (pinning) {
+            RunTaskbarPinVerb(pins, L"taskbarpin", quickLink);
+            // Looked for once the pin has run: on Windows 7 the shell makes the
+            // taskbar's folder during the first pin of the user.
+            HoldTaskbarFolder(places);
+        }
         if (places.HasTaskbar()) {
             // The shell's copy from the pin, replaced by ours.
             CreateShortcutIn(*places.taskbar.folder, name.c_str(), client.c_str(), L"-e=5");

@@ -1,5 +1,8 @@
 #include "engine/taskbar_pins.h"
 
+#include "engine/install_log.h"
+#include "engine/user_classes.h"
+
 const TaskbarPinCalls kSystemTaskbarPinCalls = {RunningWindowsVersion, ShellExecuteExW};
 
 WindowsVersion RunningWindowsVersion() {
@@ -13,9 +16,19 @@ WindowsVersion RunningWindowsVersion() {
     return {info.dwMajorVersion, info.dwMinorVersion};
 }
 
-bool HasTaskbarPinVerbs(WindowsVersion version) { return version.major == 6 && version.minor >= 1; }
+bool HasTaskbarPinVerbs(WindowsVersion version) {
+    const bool unknown = version.major == 0;
+    return unknown || (version.major == 6 && version.minor >= 1);
+}
 
 void RunTaskbarPinVerb(const TaskbarPinCalls& calls, const wchar_t* verb, const std::wstring& shortcut) {
+    // The shell finds the verb through the user's classes too; a verb he
+    // registered himself would run as administrator.
+    if (UserClassesNameShortcutVerb(verb)) {
+        AppendLogLine((std::wstring(L"pin verb ") + verb + L" not run, the user's classes name it " + shortcut).c_str(),
+                      ERROR_ACCESS_DENIED);
+        return;
+    }
     SHELLEXECUTEINFOW info = {};
     info.cbSize = sizeof(info);
     // No box when the verb fails; done before the call returns, since the

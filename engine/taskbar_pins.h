@@ -19,7 +19,9 @@ struct WindowsVersion {
 // service, and answers the same whatever a manifest claims); 0.0 when unknown.
 WindowsVersion RunningWindowsVersion();
 
-// Windows 6.1 to 6.3 (7, 8 and 8.1): the versions with the pin verbs.
+// Windows 6.1 to 6.3 (7, 8 and 8.1): the versions with the pin verbs. A
+// version that could not be read (0.0) counts as one of them: the verbs are
+// tried, and on a system without them they do nothing.
 bool HasTaskbarPinVerbs(WindowsVersion version);
 
 // What the pin steps ask of the system.
@@ -31,5 +33,6 @@ extern const TaskbarPinCalls kSystemTaskbarPinCalls;  // RunningWindowsVersion, 
 
 // Runs verb on the shortcut file, hidden, and waits until the shell has
 // carried it out; the shell shows no error box of its own. Its result is the
-// shell's affair.
+// shell's affair. Where the user's own classes could decide what the verb runs
+// (user_classes.h), it is not run, and the install log names the shortcut.
 void RunTaskbarPinVerb(const TaskbarPinCalls& calls, const wchar_t* verb, const std::wstring& shortcut);

@@ -77,6 +77,8 @@ HANDLE HoldWrittenPayload(const char* entry, const wchar_t* path) {
     return INVALID_HANDLE_VALUE;
 }
 
+bool PayloadWasWritten(const char* entry) { return WrittenIdentity(entry).Known(); }
+
 void ForgetWrittenPayload() {
     std::lock_guard<std::mutex> hold(TableLock());
     Table().clear();

@@ -20,5 +20,9 @@ void RememberWrittenPayload(const char* entry, const FileIdentity& identity);
 // library is loaded.
 HANDLE HoldWrittenPayload(const char* entry, const wchar_t* path);
 
+// True when this install wrote the payload entry (the file at its name may
+// have changed since; HoldWrittenPayload tells that).
+bool PayloadWasWritten(const char* entry);
+
 // Forgets every recorded file (tests).
 void ForgetWrittenPayload();

@@ -1,11 +1,15 @@
 #include "platform/held_folder.h"
 
+#include "platform/owned_handle.h"
+
 #include <strsafe.h>
 #include <winternl.h>
 
 #include <cwchar>
 #include <string>
 #include <vector>
+
+#include "platform/owned_handle.h"
 
 namespace {
 
@@ -27,6 +31,9 @@ constexpr ULONG kSynchronous = 0x00000020;      // FILE_SYNCHRONOUS_IO_NONALERT
 constexpr ULONG kOpen = 1, kCreate = 2, kOpenIf = 3;  // FILE_OPEN, FILE_CREATE, FILE_OPEN_IF
 constexpr LONG kNoMoreFiles = static_cast<LONG>(0x80000006);
 constexpr LONG kNoSuchFile = static_cast<LONG>(0xC000000F);
+constexpr LONG kNameNotFound = static_cast<LONG>(0xC0000034);     // STATUS_OBJECT_NAME_NOT_FOUND
+constexpr LONG kSharingViolation = static_cast<LONG>(0xC0000043);
+constexpr LONG kDeletePending = static_cast<LONG>(0xC0000056);
 constexpr LONG kNameCollision = static_cast<LONG>(0xC0000035);
 constexpr int kFileDirectoryInformation = 1;
 constexpr int kFileRenameInformation = 10;
@@ -174,7 +181,7 @@ DWORD DeleteLink(HANDLE folder, const wchar_t* name) {
     HANDLE link;
     const LONG status = OpenRelative(folder, name, DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, kOpen, 0, nullptr, link);
-    if (status < 0) return ErrorOf(status);
+    if (status < 0) return NameIsGoneOrGoing(status) ? ERROR_SUCCESS : ErrorOf(status);
     const DWORD error = DeleteOpened(link);
     CloseHandle(link);
     return error;
@@ -198,6 +205,10 @@ bool WriteAll(HANDLE file, const void* data, DWORD size) {
 }
 
 }  // namespace
+
+bool NameIsGoneOrGoing(LONG status) {
+    return status == kNoSuchFile || status == kNameNotFound || status == kDeletePending;
+}
 
 HeldFolder::HeldFolder(HeldFolder&& other) noexcept : handle(other.handle) { other.handle = INVALID_HANDLE_VALUE; }
 
@@ -306,7 +317,13 @@ DWORD HeldFolder::ReplaceFile(const wchar_t* name, const void* bytes, DWORD size
     return error;
 }
 
-DWORD HeldFolder::Delete(const wchar_t* name) const {
+DWORD HeldFolder::Delete(const wchar_t* name) const { return DeleteEntry(name, Deletable::Any); }
+
+DWORD HeldFolder::DeleteIfFile(const wchar_t* name) const { return DeleteEntry(name, Deletable::FileOnly); }
+
+DWORD HeldFolder::DeleteIfFolder(const wchar_t* name) const { return DeleteEntry(name, Deletable::FolderOnly); }
+
+DWORD HeldFolder::DeleteEntry(const wchar_t* name, Deletable what) const {
     if (!IsPlainName(name)) return ERROR_INVALID_NAME;
     const DWORD attributes = ListedAttributes(handle, name);
     switch (KindOf(attributes)) {
@@ -315,19 +332,32 @@ DWORD HeldFolder::Delete(const wchar_t* name) const {
         case EntryKind::Link:
             return DeleteLink(handle, name);
         case EntryKind::File: {
+            if (what == Deletable::FolderOnly) return ERROR_DIRECTORY;
+            // Opened as a file only, so a folder swapped in meanwhile is not
+            // opened at all; alone when it can be, so that a handle of another
+            // program on it shows.
+            const ACCESS_MASK access = DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES;
             HANDLE file;
-            const LONG status = OpenRelative(handle, name, DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES,
-                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, kOpen,
-                                             kNonDirectory, nullptr, file);
-            if (status < 0) return status == kNoSuchFile ? ERROR_SUCCESS : ErrorOf(status);
-            const DWORD error = DeleteOpened(file);
-            CloseHandle(file);
-            // The deletion happens as the handle closes; a file that stayed (another
-            // program still holds it, or the file system refused) is a failure.
-            if (error == ERROR_SUCCESS && Look(name) != EntryKind::Missing) return ERROR_ACCESS_DENIED;
+            LONG status = OpenRelative(handle, name, access, 0, kOpen, kNonDirectory, nullptr, file);
+            const bool heldElsewhere = status == kSharingViolation;
+            if (heldElsewhere) {
+                status = OpenRelative(handle, name, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      kOpen, kNonDirectory, nullptr, file);
+            }
+            if (status < 0) return NameIsGoneOrGoing(status) ? ERROR_SUCCESS : ErrorOf(status);
+            const DWORD error = DeleteOpened(OwnedHandle(file).Get());  // closed here: the deletion is done then
+            // The deletion happens as the last handle closes. A file another
+            // program holds open with delete sharing is deleted when that
+            // handle closes, and counts as deleted (on Windows nobody can open
+            // it meanwhile); one that stayed though nobody else held it (the
+            // file system refused) is a failure.
+            if (error == ERROR_SUCCESS && !heldElsewhere && Look(name) != EntryKind::Missing) {
+                return ERROR_ACCESS_DENIED;
+            }
             return error;
         }
         case EntryKind::Folder:
+            if (what == Deletable::FileOnly) return ERROR_DIRECTORY;
             break;
     }
     HeldFolder child;
@@ -411,4 +441,16 @@ std::wstring HeldFolder::FinalPath() const {
     if (name.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\\\" + name.substr(8);
     if (name.compare(0, 4, L"\\\\?\\") == 0) return name.substr(4);
     return name;
+}
+
+DWORD HeldFolder::ReadFileStart(const wchar_t* name, void* bytes, DWORD size, DWORD& read) const {
+    read = 0;
+    if (!IsPlainName(name)) return ERROR_INVALID_NAME;
+    HANDLE opened;
+    const LONG status = OpenRelative(handle, name, FILE_READ_DATA | SYNCHRONIZE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, kOpen, kNonDirectory,
+                                     nullptr, opened);
+    if (status < 0) return ErrorOf(status);
+    const OwnedHandle file(opened);
+    return ReadFile(file.Get(), bytes, size, &read, nullptr) ? ERROR_SUCCESS : GetLastError();
 }

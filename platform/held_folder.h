@@ -26,6 +26,13 @@ struct FileIdentity {
 // The identity of the file behind an open handle; an unknown one when it cannot be read.
 FileIdentity IdentityOf(HANDLE file);
 
+// Whether the status of an open says the name is no longer there: it went
+// between its listing and its opening (another program removed it meanwhile:
+// STATUS_OBJECT_NAME_NOT_FOUND or STATUS_NO_SUCH_FILE), or its deletion is
+// already pending and waits for another handle to close (STATUS_DELETE_PENDING,
+// which Windows gives every open of such a file). A deletion takes it as done.
+bool NameIsGoneOrGoing(LONG status);
+
 // What a name inside a held folder is.
 enum class EntryKind { Missing, File, Folder, Link };
 
@@ -64,12 +71,25 @@ public:
 
     // Deletes the entry name: a file, a link as a link, a folder with
     // everything inside it (depth first, never descending into a link). A
-    // missing entry is no failure. Returns the first error met.
+    // missing entry is no failure, nor a file whose deletion waits for
+    // another program to close it. Returns the first error met.
     DWORD Delete(const wchar_t* name) const;
+
+    // Deletes name only when it is a file, or a link as a link; a folder at
+    // the name is something else and stays (ERROR_DIRECTORY).
+    DWORD DeleteIfFile(const wchar_t* name) const;
+
+    // Deletes name only when it is a folder, with everything inside it, or a
+    // link as a link (never followed); a file at the name stays (ERROR_DIRECTORY).
+    DWORD DeleteIfFolder(const wchar_t* name) const;
 
     // Removes the child folder name only when it is empty (ERROR_DIR_NOT_EMPTY
     // otherwise); a link is removed as a link. A missing entry is no failure.
     DWORD RemoveEmptyFolder(const wchar_t* name) const;
+
+    // Reads up to size bytes from the start of the file name (not through a
+    // link at the name) into bytes; read gets how many came.
+    DWORD ReadFileStart(const wchar_t* name, void* bytes, DWORD size, DWORD& read) const;
 
     // What name is, without following it.
     EntryKind Look(const wchar_t* name) const;
@@ -90,6 +110,9 @@ public:
     void Close();
 
 private:
+    enum class Deletable { Any, FileOnly, FolderOnly };
+    DWORD DeleteEntry(const wchar_t* name, Deletable what) const;
+
     // The child folder opened to be deleted: with the right to delete it, and
     // sharing deletion, so that its entries can go before it does.
     DWORD OpenChildToDelete(const wchar_t* name, HeldFolder& child) const;

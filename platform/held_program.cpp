@@ -32,9 +32,9 @@ bool ImageIsHeldFile(HANDLE process, HANDLE held) {
 
 bool StartHeldProgram(HANDLE held, const wchar_t* applicationName, wchar_t* commandLine, bool inheritHandles,
                       DWORD creationFlags, const wchar_t* currentFolder, STARTUPINFOW& startup,
-                      PROCESS_INFORMATION& process) {
+                      PROCESS_INFORMATION& process, HANDLE parentProcess) {
     if (!StartChildProcess(applicationName, commandLine, inheritHandles, creationFlags | CREATE_SUSPENDED,
-                           currentFolder, startup, process)) {
+                           currentFolder, startup, process, parentProcess)) {
         return false;
     }
     if (ImageIsHeldFile(process.hProcess, held) && ResumeThread(process.hThread) != static_cast<DWORD>(-1)) {

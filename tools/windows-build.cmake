@@ -98,6 +98,7 @@ add_library(kelvor_core STATIC
     platform/file_identity.cpp
     platform/full_path_library.cpp
     platform/child_process.cpp
+    platform/desktop_shell.cpp
     platform/held_program.cpp
     platform/registry.cpp
     platform/held_folder.cpp
@@ -105,12 +106,14 @@ add_library(kelvor_core STATIC
     engine/admin_temp_program.cpp
     engine/child_programs.cpp
     engine/file_primitives.cpp
+    engine/foreign_programs.cpp
     engine/install_log.cpp
     engine/install_folder.cpp
     engine/install_worker.cpp
     engine/payload_check.cpp
     engine/payload_room.cpp
     engine/previous_install.cpp
+    engine/recorded_programs.cpp
     engine/registry_registration.cpp
     engine/running_client.cpp
     engine/shortcut_places.cpp
@@ -119,6 +122,7 @@ add_library(kelvor_core STATIC
     engine/system_folders.cpp
     engine/stale_files.cpp
     engine/uninstall_data_file.cpp
+    engine/user_classes.cpp
     engine/written_payload.cpp
     app/command_line_install.cpp
     app/resolve_install_dir.cpp

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <vector>
 
 #include "engine/install_folder.h"
 #include "engine/install_folder_rules.h"
@@ -48,25 +49,36 @@ void DeleteReported(const EntryPlace& place, const std::wstring& path, RemovalOu
     if (error != ERROR_SUCCESS && !IsAlreadyGone(error)) outcome.Fail(path, error);
 }
 
-// A folder that still holds something (the user's) stays, and that is no failure.
+// A folder that still holds something (the user's) stays, and that is no
+// failure; nor is a file of the user's at a payload folder's name (the install
+// made no folder there).
 void ReportUnlessEmptied(DWORD error, const std::wstring& path, RemovalOutcome& outcome) {
-    if (error != ERROR_SUCCESS && !IsAlreadyGone(error) && error != ERROR_DIR_NOT_EMPTY) outcome.Fail(path, error);
+    if (error != ERROR_SUCCESS && !IsAlreadyGone(error) && error != ERROR_DIR_NOT_EMPTY && error != ERROR_DIRECTORY) {
+        outcome.Fail(path, error);
+    }
 }
 
 // The stale-file list is removed as the install removes it; a file or folder
 // of it that is still there afterwards is reported (the uninstaller aside:
-// the list names it too).
+// the list names it too). A folder at a file entry's name, or a file at a
+// folder entry's, is not the entry's and stays unreported; so does a file
+// whose deletion was accepted and waits for another program to close it.
 void CheckStaleFilesGone(const HeldFolder& root, const char* folder, const std::wstring& uninstallerProgram,
-                         RemovalOutcome& outcome) {
+                         const std::vector<DWORD>& results, RemovalOutcome& outcome) {
     const auto& list = installManifest.staleFiles;
     for (int i = 0; i < list.count; ++i) {
         std::string entry = list.entries[i][0] == '/' ? list.entries[i] + 1 : list.entries[i];
-        if (!entry.empty() && entry.back() == '/') entry.pop_back();
+        const bool folderEntry = !entry.empty() && entry.back() == '/';
+        if (folderEntry) entry.pop_back();
         std::wstring path;
         EntryPlace place;
         if (!EntryPath(folder, entry, path) || !FindPlace(root, entry, place)) continue;
         const EntryKind kind = place.folder->Look(place.name.c_str());
-        if (kind == EntryKind::Missing || kind == EntryKind::Link || SamePath(path, uninstallerProgram)) continue;
+        const bool acceptedFile = !folderEntry && results[i] == ERROR_SUCCESS;
+        if (kind != (folderEntry ? EntryKind::Folder : EntryKind::File) || acceptedFile ||
+            SamePath(path, uninstallerProgram)) {
+            continue;
+        }
         outcome.Fail(path, ERROR_DIR_NOT_EMPTY);
     }
 }
@@ -93,8 +105,9 @@ void RemoveInstalledFiles(const std::wstring& installFolder, const std::wstring&
         if (!EntryPath(folder, entry, path) || !FindPlace(root, entry, place)) continue;
         if (!SamePath(path, uninstallerProgram)) DeleteReported(place, path, outcome);
     }
-    RemoveStaleFiles(root);
-    CheckStaleFilesGone(root, folder, uninstallerProgram, outcome);
+    std::vector<DWORD> staleResults;
+    RemoveStaleFiles(root, &staleResults);
+    CheckStaleFilesGone(root, folder, uninstallerProgram, staleResults, outcome);
     for (const std::string& entry : FoldersHolding(files)) {
         std::wstring path;
         EntryPlace place;

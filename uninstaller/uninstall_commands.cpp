@@ -2,6 +2,8 @@
 
 #include "engine/child_commands.h"
 #include "engine/child_programs.h"
+#include "engine/program_checksums.h"
+#include "engine/recorded_programs.h"
 #include "manifest/install_manifest.h"
 #include "platform/code_page.h"
 
@@ -21,6 +23,12 @@ void RunUninstallCommands(const std::wstring& installFolder, const std::vector<s
             !NarrowToWide(command, wide, kNarrowCommandSize)) {
             continue;
         }
-        RunAndWait(wide);
+        // Run as administrator, so only the file the install wrote at the
+        // name, held unchanged until it has started; another is not run.
+        const std::string program = ProgramOfCommand(entry);
+        wchar_t wideProgram[kPathSize];
+        if (!NarrowToWide(program.c_str(), wideProgram, kPathSize)) continue;
+        const OwnedHandle held = HoldRecordedProgram(program.c_str(), (installFolder + L"\\" + wideProgram).c_str());
+        if (held) RunHeldAndWait(held.Get(), wide);
     }
 }

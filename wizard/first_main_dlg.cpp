@@ -226,7 +226,8 @@ void FirstMainDlg::StartExpressInstall() {
     leaving = true;
     fade.Start(hwnd, kFadeOutTimer);  // the page's timers go on in the progress page's modal loop
     // The progress page and the finish page end the process from inside this modal loop.
-    ThirdMainDlg progressPage;
+    // A folder the install itself refuses is told as this page tells a folder it cannot use.
+    ThirdMainDlg progressPage(kNoFolderMessage);
     progressPage.DoModal(GetActiveWindow());
 }
 

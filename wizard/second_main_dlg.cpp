@@ -271,7 +271,8 @@ void SecondMainDlg::StartInstall(InstallWay way) {
     StoreCustomChoices(choices, installManifest, buildOptions);
     editing = false;
     fade.Start(hwnd, kFadeOutTimer);  // the page's timers go on in the progress page's modal loop
-    ThirdMainDlg progressPage;
+    // A folder the install itself refuses is told as this page tells a folder it cannot use.
+    ThirdMainDlg progressPage(Wide(RefusalMessage(InstallWay::Button, FolderRefusal::NoFolder)));
     progressPage.DoModal(GetActiveWindow());
 }
 

@@ -23,6 +23,7 @@ constexpr int kPictureControlId = 1000;
 constexpr int32_t kWorkerParam = 1;
 constexpr int kOneButton = 0;
 constexpr int kUnfinishedExitCode = 1;
+constexpr int kAbandonedProgress = -100;  // the listeners' notice of an install that did not finish
 constexpr wchar_t kDamagedInstallerMessage[] = L"安装程序已损坏\n请重新下载安装程序";
 constexpr wchar_t kUnfinishedInstallMessage[] = L"安装未完成\n请检查磁盘空间后重新安装";
 
@@ -41,9 +42,19 @@ void StartWizardInstall(int32_t workerParam) { StartInstallWorker(workerParam, A
 
 }  // namespace
 
-ThirdMainDlg::ThirdMainDlg() : startWorker(StartWizardInstall) {}
+ThirdMainDlg::ThirdMainDlg(const wchar_t* refusedFolderMessage)
+    : startWorker(StartWizardInstall), refusedFolderMessage(refusedFolderMessage) {}
 
-ThirdMainDlg::ThirdMainDlg(WorkerStarter startWorker) : startWorker(startWorker) {}
+ThirdMainDlg::ThirdMainDlg(WorkerStarter startWorker, const wchar_t* refusedFolderMessage)
+    : startWorker(startWorker), refusedFolderMessage(refusedFolderMessage) {}
+
+const wchar_t* ThirdMainDlg::StopMessage(InstallStop reason) const {
+    switch (reason) {
+        case InstallStop::RefusedFolder: return refusedFolderMessage;
+        case InstallStop::DamagedPayload: return kDamagedInstallerMessage;
+        default: return kUnfinishedInstallMessage;
+    }
+}
 
 void ThirdMainDlg::PlacePage() {
     MoveWindow(0, 0, kPageWidth, kPageHeight, true);
@@ -108,14 +119,14 @@ LRESULT ThirdMainDlg::OnShowWindow(UINT, WPARAM wParam, LPARAM, BOOL&) {
 
 // installDone is read without a lock: the worker writes it once, as its last act.
 void ThirdMainDlg::OnProgressTick() {
-    // An install that stopped before it could finish is told, and the process
-    // ends there: no finish page, no client.
+    // An install that stopped before it could finish, or refused its folder,
+    // is told to the listeners and the user, and the process ends there: no
+    // finish page, no client.
     if (installDone && InstallStopReason() != InstallStop::None) {
         KillTimer(kProgressTimer);
         JoinInstallWorker();
-        ShowWizardMessage(InstallStopReason() == InstallStop::DamagedPayload ? kDamagedInstallerMessage
-                                                                             : kUnfinishedInstallMessage,
-                          kOneButton);
+        NotifyProgressListeners(kAbandonedProgress);
+        ShowWizardMessage(StopMessage(InstallStopReason()), kOneButton);
         std::exit(kUnfinishedExitCode);
     }
     const ProgressTick tick = AdvanceProgress(pace, installDone);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "engine/install_worker.h"
 #include "platform/dialog_impl.h"
 #include "platform/surface.h"
 #include "ui/alpha_image.h"
@@ -24,8 +25,11 @@ public:
     // How the page starts the worker; the parameter is the worker's.
     using WorkerStarter = void (*)(int32_t workerParam);
 
-    ThirdMainDlg();  // starts the real install worker, handing it the shortcut question
-    explicit ThirdMainDlg(WorkerStarter startWorker);
+    // Starts the real install worker, handing it the shortcut question. A
+    // folder the worker refuses is told with refusedFolderMessage, the message
+    // the opening page gives for a folder it cannot install into.
+    explicit ThirdMainDlg(const wchar_t* refusedFolderMessage);
+    ThirdMainDlg(WorkerStarter startWorker, const wchar_t* refusedFolderMessage);
 
     BEGIN_MSG_MAP(ThirdMainDlg)
         MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
@@ -44,6 +48,7 @@ private:
     void Complete();
     void DrawBar();
     void OpenFinishPage();
+    const wchar_t* StopMessage(InstallStop reason) const;
 
     LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
@@ -62,4 +67,5 @@ private:
     CSurface fillSlice;           // one column of the fill, stretched sideways
     ProgressPace pace;
     WorkerStarter startWorker;
+    const wchar_t* refusedFolderMessage;
 };

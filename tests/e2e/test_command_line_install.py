@@ -4,6 +4,8 @@ import getpass
 import os
 import pathlib
 import shutil
+import threading
+import time
 
 import pytest
 
@@ -127,6 +129,47 @@ def test_reinstall_removes_stale_files_and_folders(wine, fresh_folder):
     (folder / "keep-me.txt").unlink()
     assert_payload(folder)
     assert wine.program_lines("VersionCollect.exe") == [REINSTALL]  # the first install wrote the maker's key
+
+
+def test_a_file_at_a_payload_folders_name_is_logged_and_the_install_goes_on(wine, fresh_folder):
+    # A file of the user's where the payload needs the folder "KVNetHelper":
+    # the folder cannot be made, its line goes to the log (until the install
+    # starts its fresh log), and everything else of the install is done.
+    folder = wine.unix_path(fresh_folder)
+    folder.mkdir(parents=True)
+    (folder / "KVNetHelper").write_bytes(b"the user's file")
+    wine.clear_install_log()
+    line = (fresh_folder.replace("\\", "/") + "/KVNetHelper   267\r\n").encode("gbk")
+    seen, done = [], threading.Event()
+
+    def watch():  # the line lives from the payload step to the fresh log after the post-install command
+        while not done.is_set() and not seen:
+            if line in wine.install_log():
+                seen.append(line)
+            time.sleep(0.001)
+
+    watcher = threading.Thread(target=watch)
+    watcher.start()
+    try:
+        assert wine.install("/s", "x", fresh_folder) == 2
+    finally:
+        done.set()
+        watcher.join()
+    assert seen, wine.install_log()
+    assert (folder / "KVNetHelper").read_bytes() == b"the user's file"
+    for index, name, source in payload_table():
+        if not name.startswith("KVNetHelper/"):
+            assert (folder / name).read_bytes() == (source.read_bytes() if source else b""), f"entry {index} {name}"
+    assert (folder / "uninstall.dat").is_file()
+    assert wine.program_lines("VersionCollect.exe") == [FIRST_INSTALL]
+    location = wine.run(PROBE, "reg32", UNINSTALL_ENTRY, "InstallLocation").stdout.decode().splitlines()[-1]
+    assert location == fresh_folder
+    # The uninstall then removes what the install made and leaves the user's
+    # file, which was never a folder of the install's: no failure.
+    uninstalled = wine.run(PROBE, "run", fresh_folder + "\\Uninstall.exe", "-s")
+    assert int(uninstalled.stdout.decode().split()[-1]) == 0
+    assert (folder / "KVNetHelper").read_bytes() == b"the user's file"
+    assert not (folder / "kelvor.exe").exists()
 
 
 def test_links_in_stale_folders_are_never_followed(wine, fresh_folder, tmp_path):

@@ -199,6 +199,8 @@ def test_reinstall_over_an_inno_setup_folder_removes_its_keys_and_desktop_shortc
     (folder / "uninstall.dat").write_bytes(inno_head("kelvor-other", identification="x.lnk"))  # not read
     for key in (ENTRY + "_is1", BRANCH + "kelvor-other"):
         assert probe(wine, "regset32", key, "DisplayName", "old")[0] == 0
+    # Inno Setup records the folder it installed to: that shows the key is the earlier install's.
+    assert probe(wine, "regset32", ENTRY + "_is1", "Inno Setup: App Path", fresh_folder)[0] == 0
     desktop = wine.unix_path(DESKTOP)
     identification_file = desktop / "Inno Setup Uninstall Log (b)"
     identification_file.write_bytes(b"never a target")
@@ -214,6 +216,22 @@ def test_reinstall_over_an_inno_setup_folder_removes_its_keys_and_desktop_shortc
     finally:
         identification_file.unlink(missing_ok=True)
         probe(wine, "regdel32", BRANCH + "kelvor-other")
+
+
+def test_an_earlier_data_file_naming_another_programs_key_leaves_that_key(wine, fresh_folder):
+    """The earlier data file in the folder names the uninstall key to remove; a
+    user who could write the folder could name any program's. Only a key whose
+    values record this folder goes."""
+    folder = wine.unix_path(fresh_folder)
+    folder.mkdir(parents=True)
+    (folder / "uninstall.dat").write_bytes(inno_head("victim-app", identification="x.lnk"))
+    victim = BRANCH + "victim-app"
+    assert probe(wine, "regset32", victim, "InstallLocation", "C:\\Program Files\\Victim")[0] == 0
+    try:
+        assert wine.install("/s", "x", fresh_folder) == 2
+        assert probe(wine, "haskey32", victim)[1] == ["1"]
+    finally:
+        probe(wine, "regdel32", victim)
 
 
 @pytest.mark.parametrize("head", [

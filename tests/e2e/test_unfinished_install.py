@@ -13,7 +13,7 @@ from conftest import INSTALLER, PROBE, RUN_TIMEOUT, UNINSTALL_ENTRY, kill_own_pr
 from pe_file import PeFile
 from test_command_line_install import assert_payload
 from test_faults import start
-from test_wizard import Installer, answer, click_control, wait_page
+from test_wizard import PEER, Installer, Run, answer, click_control, wait_page
 
 ERROR_CRC, ERROR_DISK_FULL = 23, 112
 DAMAGED_INSTALLER = "安装程序已损坏\\n请重新下载安装程序"
@@ -80,9 +80,14 @@ def test_a_damaged_installer_tells_the_user_in_the_wizard_and_writes_nothing(wiz
     damaged = type("DamagedInstaller", (Installer,), {"program": damaged_installer})
     installer = damaged(wine)
     page, controls = wait_page(wine)
+    listener = Run(wine, PEER, "listen", "120000")
+    time.sleep(2)
     click_control(wine, page, controls, "PngButton")  # the express install
     assert answer(wine, 1) == ("common", DAMAGED_INSTALLER)
     assert installer.exit_code() == 1
+    # A launcher waiting on the progress notices hears the install was abandoned.
+    progress = [int(line.split()[1]) for line in listener.wait(30) if line.startswith("progress ")]
+    assert progress[0] == 0 and progress[-1] == -100 and 100 not in progress, progress
     unix = wine.unix_path(folder)
     assert not unix.exists() or [p for p in unix.rglob("*")] == []
     assert not client_started(wine)

@@ -120,6 +120,29 @@ def test_the_uninstaller_unpins_only_where_windows_has_the_pin_verbs(wine, insta
         assert not wine.unix_path(path).exists(), path
 
 
+def test_stale_entries_leave_what_is_of_the_other_kind_at_their_names(wine, installed):
+    # "ver" and "hconn" are file entries of the stale list, "linkicons/" a
+    # folder entry: folders of the user's at the first two names and a file at
+    # the third are not the entries, and stay through a reinstall and the uninstall.
+    folder = wine.unix_path(installed)
+    theirs = {"ver/notes.txt": b"a folder named like a file entry", "hconn/deep/x.bin": b"another",
+              "linkicons": b"a file named like a folder entry"}
+    for name, data in theirs.items():
+        path = folder.joinpath(*name.split("/"))
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(data)
+    assert wine.install("/s", "x", installed) == 2
+    for name, data in theirs.items():
+        assert folder.joinpath(*name.split("/")).read_bytes() == data, name
+    assert (folder / "uninstall.dat").is_file()  # the install went on
+
+    assert run_uninstaller(wine, installed, "-s") == 0
+    assert wait_until_gone(folder / "uninstall.exe")
+    for name, data in theirs.items():
+        assert folder.joinpath(*name.split("/")).read_bytes() == data, name
+    assert sorted(p.name for p in folder.iterdir()) == ["hconn", "linkicons", "ver", "我的笔记.txt"]
+
+
 def test_a_run_value_of_another_folder_and_other_products_of_the_maker_stay(wine, installed):
     other = '"C:\\elsewhere\\kelvor.exe"'
     assert probe(wine, "regset32", RUN_KEY, "kelvor", other)[0] == 0

@@ -666,12 +666,13 @@ def test_express_install_installs_into_the_shown_folder_and_ends_with_exit_code_
     assert len(progress) == 1 + 304 + 1 and progress[-6:] == [100] * 6, notices
 
 
-def test_a_folder_the_install_refuses_starts_no_client_at_the_finish(wizard, folder, install_location, tmp_path):
+def test_a_folder_the_install_refuses_is_told_and_ends_the_run_with_one(wizard, folder, install_location, tmp_path):
     # The page takes the folder, which exists; the install refuses it, since it
     # is a link (Wine's stand-in for a junction) to another program's folder
-    # with a client file of its own. As after a refused command-line install,
-    # nothing is started from it, and nothing more is looked for there: the
-    # refusal stays the install log's last line.
+    # with a client file of its own. The progress page tells it as the welcome
+    # page tells a folder it cannot use, the listeners hear the install was
+    # abandoned, and the run ends with 1: no finish notice, no client started,
+    # and nothing more looked for there: the refusal stays the install log's last line.
     wine = wizard
     other = tmp_path / "otherapp"
     other.mkdir()
@@ -683,11 +684,16 @@ def test_a_folder_the_install_refuses_starts_no_client_at_the_finish(wizard, fol
     wine.clear_install_log()
     try:
         installer, page, controls = start_wizard(wine)
+        listener = Run(wine, PEER, "listen", "120000")
+        time.sleep(2)
         click_control(wine, page, controls, "PngButton")
-        assert installer.exit_code(timeout=180) == 0
+        assert answer(wine, 1) == ("common", NO_FOLDER)
+        assert installer.exit_code(timeout=180) == 1
         time.sleep(2)  # room for a client that should not have been started to show itself
     finally:
         os.unlink(link)
+    progress = [int(line.split()[1]) for line in listener.wait(30) if line.startswith("progress ")]
+    assert progress[0] == 0 and progress[-1] == -100 and 100 not in progress, progress
     assert sorted(os.listdir(other)) == ["kelvor.exe"]
     assert wine.program_lines("kelvor.exe") == []
     assert wine.install_log().endswith(f"{folder}   5\r\n".encode("gbk")), wine.install_log()

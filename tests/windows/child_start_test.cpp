@@ -12,15 +12,18 @@
 // stands, unquoted.
 #include <windows.h>
 #include <shellapi.h>
+#include <tlhelp32.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/child_programs.h"
+#include "engine/install_log.h"
 #include "engine/written_payload.h"
 #include "manifest/install_manifest.h"
 #include "platform/child_process.h"
+#include "platform/desktop_shell.h"
 #include "tests/check.h"
 #include "tests/windows/temp_folder.h"
 
@@ -206,4 +209,80 @@ TEST(ReporterCopyIsGoneOnceTheReporterHasEnded) {
     CHECK(ReporterFolders() == foldersBefore);
     CHECK(PendingRenames() == pendingBefore);
     SetEnvironmentVariableW(L"KELVOR_CHILD_REPORT", nullptr);
+}
+
+namespace {
+
+const ShellProcessFinder savedShellFinder = findShellProcess;
+DWORD standInShell = 0;
+DWORD StandInShell() { return standInShell; }
+
+DWORD clientParent = 0;
+
+// Records the new process's parent while it is still suspended.
+BOOL WINAPI ParentRecordingCreateProcess(const wchar_t* applicationName, wchar_t* commandLine,
+                                         SECURITY_ATTRIBUTES* processAttributes, SECURITY_ATTRIBUTES* threadAttributes,
+                                         BOOL inheritHandles, DWORD creationFlags, void* environment,
+                                         const wchar_t* currentFolder, STARTUPINFOW* startup,
+                                         PROCESS_INFORMATION* process) {
+    const BOOL created = CreateProcessW(applicationName, commandLine, processAttributes, threadAttributes,
+                                        inheritHandles, creationFlags, environment, currentFolder, startup, process);
+    if (!created) return FALSE;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ProcessID == process->dwProcessId) clientParent = entry.th32ParentProcessID;
+    }
+    CloseHandle(snapshot);
+    return TRUE;
+}
+
+}  // namespace
+
+// The client is the desktop shell's child (and so has the shell's token, the
+// signed-in user's at medium integrity on Windows), not the installer's. A
+// shell that cannot be opened, as another user's cannot, means no client and a
+// line in the install log. A suspended program stands in for the shell here.
+TEST(TheClientIsStartedAsTheDesktopShellsChild) {
+    TempFolder root, reports;
+    const std::wstring client = root / L"kelvor.exe";
+    CHECK(CopyFileW(ReportingProgram().c_str(), client.c_str(), FALSE));
+    ForgetWrittenPayload();
+    RememberAsWritten("kelvor.exe", client);
+    SetEnvironmentVariableW(L"KELVOR_CHILD_REPORT", (reports / L"children.txt").c_str());
+    char savedFolder[kPathSize];
+    memcpy(savedFolder, installManifest.installDir, kPathSize);
+
+    std::wstring shellLine = L"\"" + ReportingProgram() + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION shell = {};
+    CHECK(CreateProcessW(nullptr, &shellLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                         &startup, &shell));
+    struct Case { int line; DWORD shellId; bool starts; };
+    const Case cases[] = {
+        {__LINE__, shell.dwProcessId, true},
+        {__LINE__, 0xFFFFFFF0u, false},  // a shell this process may not open
+    };
+    createChildProcess = ParentRecordingCreateProcess;
+    findShellProcess = StandInShell;
+    for (const Case& c : cases) {
+        strcpy(installManifest.installDir, Narrow(root.Path()).c_str());
+        standInShell = c.shellId;
+        clientParent = 0;
+        DeleteFileW(InstallLogPath());
+        LaunchClient(L"kelvor.exe");
+        CHECK_AT(c.line, clientParent == (c.starts ? shell.dwProcessId : 0));
+        CHECK_AT(c.line, (ReadBytes(InstallLogPath()).find("client not started") != std::string::npos) == !c.starts);
+    }
+    findShellProcess = savedShellFinder;
+    createChildProcess = CreateProcessW;
+    TerminateProcess(shell.hProcess, 0);
+    CloseHandle(shell.hThread);
+    CloseHandle(shell.hProcess);
+    DeleteFileW(InstallLogPath());
+    memcpy(installManifest.installDir, savedFolder, kPathSize);
+    SetEnvironmentVariableW(L"KELVOR_CHILD_REPORT", nullptr);
+    ForgetWrittenPayload();
 }

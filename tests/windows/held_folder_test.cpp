@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/owned_handle.h"
 #include "tests/check.h"
 #include "tests/windows/temp_folder.h"
 
@@ -92,6 +93,72 @@ TEST(DeletesFilesAndTreesOfTheOpenedFolder) {
     for (const wchar_t* name : {L"", L".", L"..", L"a\\b", L"a/b", L"C:x"}) {
         CHECK(folder.Delete(name) == ERROR_INVALID_NAME);
     }
+}
+
+// A file entry deletes only a file and a folder entry only a folder tree;
+// what stands at the name otherwise is someone else's and stays.
+TEST(DeletesOnlyTheKindOfEntryAskedFor) {
+    struct Case { int line; bool folderThere; bool folderAsked; bool gone; DWORD error; };
+    const Case cases[] = {
+        {__LINE__, false, false, true, ERROR_SUCCESS},
+        {__LINE__, true, true, true, ERROR_SUCCESS},
+        {__LINE__, true, false, false, ERROR_DIRECTORY},  // a folder at a file entry's name
+        {__LINE__, false, true, false, ERROR_DIRECTORY},  // a file at a folder entry's name
+    };
+    for (const Case& c : cases) {
+        TempFolder temp;
+        HeldFolder folder;
+        CHECK_AT(c.line, folder.Open(temp.Path().c_str()) == ERROR_SUCCESS);
+        if (c.folderThere) {
+            CHECK_AT(c.line, CreateDirectoryW((temp / L"ver").c_str(), nullptr) && WriteBytes(temp / L"ver\\in.txt", "x"));
+        } else {
+            CHECK_AT(c.line, WriteBytes(temp / L"ver", "x"));
+        }
+        const DWORD error = c.folderAsked ? folder.DeleteIfFolder(L"ver") : folder.DeleteIfFile(L"ver");
+        CHECK_AT(c.line, error == c.error);
+        CHECK_AT(c.line, Exists(temp / L"ver") == !c.gone);
+        if (c.folderThere && !c.gone) CHECK_AT(c.line, ReadBytes(temp / L"ver\\in.txt") == "x");
+        CHECK_AT(c.line, folder.DeleteIfFile(L"missing") == ERROR_SUCCESS && folder.DeleteIfFolder(L"missing") == ERROR_SUCCESS);
+    }
+}
+
+// A file another program holds open with delete sharing is deleted once that
+// handle closes, and its deletion counts as done (Windows refuses every open
+// of it meanwhile; Wine still opens it). One held without delete sharing
+// cannot be deleted at all.
+TEST(AFileWhoseDeletionWaitsForAnotherHandleCountsAsDeleted) {
+    TempFolder temp;
+    HeldFolder folder;
+    CHECK(folder.Open(temp.Path().c_str()) == ERROR_SUCCESS);
+    CHECK(WriteBytes(temp / L"held.log", "x") && WriteBytes(temp / L"locked.log", "y"));
+    const auto openBy = [&](const wchar_t* name, DWORD sharing) {
+        return CreateFileW((temp / name).c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, 0, nullptr);
+    };
+    OwnedHandle sharing(openBy(L"held.log", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
+    OwnedHandle locking(openBy(L"locked.log", FILE_SHARE_READ));
+    CHECK(sharing && locking);
+    CHECK(folder.DeleteIfFile(L"held.log") == ERROR_SUCCESS);
+    CHECK(folder.Delete(L"locked.log") == ERROR_SHARING_VIOLATION);
+    sharing.Reset();
+    locking.Reset();
+    CHECK(!Exists(temp / L"held.log") && Exists(temp / L"locked.log"));
+}
+
+// Wine lists no dangling link and makes no link of its own, so a name that
+// vanishes between its listing and its opening cannot be staged here, nor
+// (Wine opens such a file still) one whose deletion another handle set; the
+// statuses Windows gives for them are.
+TEST(ANameThatVanishedOrWhoseDeletionIsPendingCountsAsGone) {
+    struct Case { int line; ULONG status; bool gone; };
+    const Case cases[] = {
+        {__LINE__, 0xC0000034, true},   // STATUS_OBJECT_NAME_NOT_FOUND: the name is gone
+        {__LINE__, 0xC000000F, true},   // STATUS_NO_SUCH_FILE
+        {__LINE__, 0xC000003A, false},  // STATUS_OBJECT_PATH_NOT_FOUND: the folder itself is gone
+        {__LINE__, 0xC0000022, false},  // STATUS_ACCESS_DENIED
+        {__LINE__, 0xC0000043, false},  // STATUS_SHARING_VIOLATION
+        {__LINE__, 0xC0000056, true},   // STATUS_DELETE_PENDING: it goes with another program's handle
+    };
+    for (const Case& c : cases) CHECK_AT(c.line, NameIsGoneOrGoing(static_cast<LONG>(c.status)) == c.gone);
 }
 
 TEST(TheFinalPathNamesTheOpenedFolder) {

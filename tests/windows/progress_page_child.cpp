@@ -116,7 +116,7 @@ void StartFinishedInstall(int32_t workerParam) {
 void (*workerStarter)(int32_t) = StartHeldInstall;
 
 void RunProgressPage() {
-    ThirdMainDlg page(workerStarter);
+    ThirdMainDlg page(workerStarter, L"refused folder");
     page.DoModal(nullptr);
     ExitProcess(3);
 }

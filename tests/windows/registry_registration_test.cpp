@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "engine/install_log.h"
@@ -90,12 +91,25 @@ TEST(WritesStringsWithTheirTerminatorAndLogsThem) {
     RegDeleteKeyExW(HKEY_LOCAL_MACHINE, key, KEY_WOW64_32KEY, 0);
 }
 
-TEST(RemovesOnlyTheNamedUninstallKeys) {
+TEST(RemovesOnlyTheNamedUninstallKeysOfThisFolder) {
     const std::wstring branch = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-    for (const wchar_t* name : {L"kelvor-old", L"kelvor-old_is1", L"kelvor-other"}) {
+    char savedFolder[kPathSize];
+    memcpy(savedFolder, installManifest.installDir, kPathSize);
+    strcpy(installManifest.installDir, "C:/Games/kelvor/");  // the worker's form at that step
+    struct Key { const wchar_t* name; const wchar_t* value; const wchar_t* location; };
+    const Key keys[] = {
+        {L"kelvor-old", L"InstallLocation", L"C:\\games\\KELVOR"},
+        {L"kelvor-old_is1", L"Inno Setup: App Path", L"C:\\Games\\kelvor\\"},
+        {L"kelvor-other", L"InstallLocation", L"C:\\Games\\kelvor"},
+        {L"victim", L"InstallLocation", L"C:\\Program Files\\Victim"},    // another program's
+        {L"victim_is1", L"DisplayName", L"Victim"},                         // no location at all
+    };
+    for (const Key& k : keys) {
         HKEY key = nullptr;
-        RegCreateKeyExW(HKEY_LOCAL_MACHINE, (branch + name).c_str(), 0, nullptr, 0, KEY_WRITE | KEY_WOW64_32KEY,
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, (branch + k.name).c_str(), 0, nullptr, 0, KEY_WRITE | KEY_WOW64_32KEY,
                         nullptr, &key, nullptr);
+        RegSetValueExW(key, k.value, 0, REG_SZ, reinterpret_cast<const BYTE*>(k.location),
+                       static_cast<DWORD>((wcslen(k.location) + 1) * sizeof(wchar_t)));
         RegCloseKey(key);
     }
     auto exists = [&](const wchar_t* name) {
@@ -109,5 +123,8 @@ TEST(RemovesOnlyTheNamedUninstallKeys) {
     CHECK(exists(L"kelvor-old") && exists(L"kelvor-old_is1"));
     RemoveOldUninstallKeys(L"kelvor-old");
     CHECK(!exists(L"kelvor-old") && !exists(L"kelvor-old_is1") && exists(L"kelvor-other"));
-    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (branch + L"kelvor-other").c_str(), KEY_WOW64_32KEY, 0);
+    RemoveOldUninstallKeys(L"victim");  // an earlier data file that names another program's key
+    CHECK(exists(L"victim") && exists(L"victim_is1"));
+    for (const Key& k : keys) RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (branch + k.name).c_str(), KEY_WOW64_32KEY, 0);
+    memcpy(installManifest.installDir, savedFolder, kPathSize);
 }

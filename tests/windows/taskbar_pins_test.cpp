@@ -32,20 +32,36 @@ struct VerbCall {
 };
 std::vector<VerbCall> calls;
 
+std::wstring QuickLaunch() { return GetSpecialFolderPath(CSIDL_APPDATA); }
+
+// As the shell of Windows 7 does for the user's first pin: "taskbarpin" makes
+// the taskbar's folder and puts its own copy of the shortcut there.
+bool pinMakesTaskbarFolder = false;
+
 BOOL WINAPI RecordShellExecute(SHELLEXECUTEINFOW* info) {
     calls.push_back({info->lpVerb ? info->lpVerb : L"", info->lpFile ? info->lpFile : L"", info->fMask, info->nShow});
+    if (pinMakesTaskbarFolder && calls.back().verb == L"taskbarpin") {
+        CreateDirectoryW((QuickLaunch() + L"\\User Pinned").c_str(), nullptr);
+        CreateDirectoryW((QuickLaunch() + L"\\User Pinned\\TaskBar").c_str(), nullptr);
+        WriteBytes(PinnedShortcutPath(QuickLaunch(), L"pin-test.lnk"), "the shell's pinned copy");
+    }
     return TRUE;
 }
 
 const TaskbarPinCalls kRecorded = {ChosenVersion, RecordShellExecute};
 
-std::wstring QuickLaunch() { return GetSpecialFolderPath(CSIDL_APPDATA); }
 std::wstring QuickLink() { return QuickLaunch() + L"\\" + kTestShortcutFile; }
 std::wstring PinnedLink() { return PinnedShortcutPath(QuickLaunch(), kTestShortcutFile); }
 std::wstring DesktopLink() { return GetSpecialFolderPath(CSIDL_COMMON_DESKTOPDIRECTORY) + L"\\" + kTestShortcutFile; }
 
 void RemoveTestShortcuts() {
     for (const std::wstring& path : {QuickLink(), PinnedLink(), DesktopLink()}) DeleteFileW(path.c_str());
+}
+
+void RemoveTaskbarFolder() {
+    DeleteFileW(PinnedLink().c_str());
+    RemoveDirectoryW((QuickLaunch() + L"\\User Pinned\\TaskBar").c_str());
+    RemoveDirectoryW((QuickLaunch() + L"\\User Pinned").c_str());
 }
 
 // An install of the test shortcut name, for the given version, with the
@@ -100,7 +116,7 @@ TEST(PinVerbsExistOnWindows7To81Only) {
         {__LINE__, {6, 2}, true},    // 8
         {__LINE__, {6, 3}, true},    // 8.1
         {__LINE__, {10, 0}, false},  // 10 and 11
-        {__LINE__, {0, 0}, false},   // unknown
+        {__LINE__, {0, 0}, true},    // unknown: the verbs are tried
     };
     for (const Case& c : cases) CHECK_AT(c.line, HasTaskbarPinVerbs(c.version) == c.verbs);
 }
@@ -126,6 +142,8 @@ TEST(TheInstallPinsOnlyWhereThePinVerbsExist) {
         // A first install on 7 and 8.x: pinned, and the shell's pinned copy replaced by ours.
         {__LINE__, {6, 1}, false, {L"taskbarpin " + quick}, Pinned::Ours},
         {__LINE__, {6, 3}, false, {L"taskbarpin " + quick}, Pinned::Ours},
+        // A version that could not be read pins as well.
+        {__LINE__, {0, 0}, false, {L"taskbarpin " + quick}, Pinned::Ours},
         // A reinstall there unpins the earlier shortcuts first.
         {__LINE__, {6, 1}, true, {L"taskbarunpin " + quick, L"taskbarunpin " + pinned, L"taskbarpin " + quick},
          Pinned::Ours},
@@ -143,6 +161,26 @@ TEST(TheInstallPinsOnlyWhereThePinVerbsExist) {
         // The Quick Launch and desktop shortcuts are made on every version.
         CHECK_AT(c.line, Exists(quick) && ReadBytes(quick) != "earlier quick launch shortcut");
         CHECK_AT(c.line, Exists(DesktopLink()));
+    }
+    RemoveTestShortcuts();
+}
+
+// Windows 7 makes "User Pinned\TaskBar" during the user's first pin: the
+// folder is looked for after the pin, and the shell's copy there is replaced
+// by the installer's own shortcut.
+TEST(ThePinnedCopyIsWrittenAfterThePinIntoTheFolderThePinMade) {
+    for (const WindowsVersion version : {WindowsVersion{6, 1}, WindowsVersion{0, 0}}) {
+        installManifest.shortcutName = kTestShortcutName;
+        lstrcpyA(installManifest.installDir, "C:\\kelvor-pin-test");
+        RemoveTestShortcuts();
+        RemoveTaskbarFolder();
+        runningVersion = version;
+        calls.clear();
+        pinMakesTaskbarFolder = true;
+        CreateDesktopIcons(kRecorded);
+        pinMakesTaskbarFolder = false;
+        CHECK(VerbsRun() == std::vector<std::wstring>{L"taskbarpin " + QuickLink()});
+        CHECK(PinnedState() == Pinned::Ours);
     }
     RemoveTestShortcuts();
 }

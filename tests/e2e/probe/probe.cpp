@@ -16,6 +16,12 @@
 //                                      exit code 1 when its folder could not be made or read
 //   probe hold PATH STOP               opens PATH for reading, sharing reading only, prints "held", and keeps
 //                                      it open until the file STOP exists (at most 5 minutes)
+//   probe ancestors NAME WAIT_MS       waits at most WAIT_MS for a process of that program name, then prints the
+//                                      program names of its parent, that one's parent, ..., one a line
+//                                      ("gone" for a parent that no longer runs); exit code 1 when none came
+//   probe shell STOP                   stands in for the desktop shell: makes a window the session's shell
+//                                      window (SetShellWindow), prints "shell", and keeps it until the file
+//                                      STOP exists (at most 5 minutes); exit code 1 when it could not
 //   probe move-when-gone WATCHED FOLDER TO  moves FOLDER to TO the moment WATCHED is gone; prints "moved" or
 //                                      "refused <error>"
 #include <windows.h>
@@ -23,10 +29,12 @@
 #include <objbase.h>
 #include <sddl.h>
 #include <shlobj.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -238,6 +246,77 @@ int Hold(const wchar_t* path, const wchar_t* stop) {
     return 0;
 }
 
+// Wine's explorer.exe registers no shell window (GetShellWindow gives none), so
+// the tests that need one register this program's.
+int StandInForShell(const wchar_t* stop) {
+    HWND window = CreateWindowExW(0, L"STATIC", L"shell stand-in", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    // Not in the headers: looked up in user32, which has it since Windows 2000.
+    using SetShellWindowFn = BOOL(WINAPI*)(HWND);
+    const auto setShellWindow = reinterpret_cast<SetShellWindowFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetShellWindow")));
+    if (!window || !setShellWindow || !setShellWindow(window)) {
+        Print(L"refused " + std::to_wstring(GetLastError()));
+        return 1;
+    }
+    Print(L"shell");
+    for (int waited = 0; waited < 300000 && GetFileAttributesW(stop) == INVALID_FILE_ATTRIBUTES; waited += 100) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        Sleep(100);
+    }
+    DestroyWindow(window);
+    return 0;
+}
+
+struct ProcessRow {
+    DWORD id;
+    DWORD parent;
+    std::wstring name;
+};
+
+std::vector<ProcessRow> RunningProcesses() {
+    std::vector<ProcessRow> rows;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return rows;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        rows.push_back({entry.th32ProcessID, entry.th32ParentProcessID, entry.szExeFile});
+    }
+    CloseHandle(snapshot);
+    return rows;
+}
+
+const ProcessRow* FindProcess(const std::vector<ProcessRow>& rows, DWORD id) {
+    for (const ProcessRow& row : rows) {
+        if (row.id == id) return &row;
+    }
+    return nullptr;
+}
+
+int PrintAncestors(const wchar_t* name, int waitMs) {
+    for (int waited = 0; waited <= waitMs; waited += 100) {
+        const std::vector<ProcessRow> rows = RunningProcesses();
+        for (const ProcessRow& row : rows) {
+            if (_wcsicmp(row.name.c_str(), name) != 0) continue;
+            const ProcessRow* at = &row;
+            for (int depth = 0; depth < 16 && at->parent != 0; ++depth) {
+                const ProcessRow* parent = FindProcess(rows, at->parent);
+                if (!parent) {
+                    Print(L"gone");
+                    break;
+                }
+                Print(parent->name);
+                at = parent;
+            }
+            return 0;
+        }
+        Sleep(100);
+    }
+    return 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -281,6 +360,8 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"keeps-acls") return KeepsAcls();
     if (command == L"move-when-gone" && argc == 5) return MoveWhenGone(argv[2], argv[3], argv[4]);
     if (command == L"hold" && argc == 4) return Hold(argv[2], argv[3]);
+    if (command == L"shell" && argc == 3) return StandInForShell(argv[2]);
+    if (command == L"ancestors" && argc == 4) return PrintAncestors(argv[2], _wtoi(argv[3]));
     std::fprintf(stderr, "usage: see the comment at the top of probe.cpp\n");
     return 64;
 }
