@@ -1,12 +1,12 @@
 // Times the install's payload step alone, in process: for every payload
 // table entry the folders below the held install folder and the write of its
-// resource under a temporary name renamed into place, the same calls the
-// install worker makes; against the same files written by their paths
+// resource under a temporary name, then the pass that renames them all into
+// place (also timed alone), the same calls the install worker makes; against the same files written by their paths
 // (folders made by path, each file created over its name), and against
 // CopyFileW of the same files. The first two alternate which goes first.
 // Usage: extract_bench OURS_FOLDER BY_PATH_FOLDER COPY_FOLDER SOURCE_FOLDER ROUND
 // Prints "check <seconds>" (the payload check alone, first), "extract <seconds>",
-// "bypath <seconds>" and "copyfile <seconds>".
+// "bypath <seconds>", "renamepass <seconds>" and "copyfile <seconds>".
 #include <windows.h>
 
 #include <cstdio>
@@ -16,6 +16,7 @@
 #include "engine/install_folder.h"
 #include "engine/install_folder_rules.h"
 #include "engine/payload_check.h"
+#include "engine/staged_payload.h"
 #include "manifest/install_manifest.h"
 #include "platform/code_page.h"
 
@@ -34,24 +35,25 @@ std::wstring WithSeparators(std::wstring path) {
     return path;
 }
 
-// The install's way: relative to held folders, each file renamed into place.
-double WriteHeld(const wchar_t* target) {
-    LARGE_INTEGER start, end;
+// The install's way: every file staged under a temporary name relative to its
+// held folder, then all renamed over their names in one pass (timed on its own too).
+double WriteHeld(const wchar_t* target, double& renamePass) {
+    LARGE_INTEGER start, staged, end;
     QueryPerformanceCounter(&start);
     HeldFolder root;
     if (HoldInstallFolder(target, root) != ERROR_SUCCESS) return -1;
-    const auto& list = installManifest.payloadFiles;
-    for (int i = 0; i < list.count; ++i) {
-        wchar_t entry[kPathSize];
-        EntryPlace place;
-        if (!NarrowToWide(list.entries[i], entry, kPathSize) ||
-            FindEntryPlace(root, entry, true, place) != ERROR_SUCCESS) {
-            continue;
-        }
-        FileIdentity written;
-        WriteResourceInto(*place.folder, place.name.c_str(), kPayloadResourceBase + i, L"IKV", &written);
+    char folder[kPathSize];
+    if (!WideToNarrowExact(target, folder, kPathSize - 1)) return -1;
+    for (char* c = folder; *c; ++c) {
+        if (*c == '\\') *c = '/';
     }
+    strcat(folder, "/");
+    StagedPayload payload(root, folder);
+    if (!payload.StageAll()) return -1;
+    QueryPerformanceCounter(&staged);
+    payload.RenameAll();
     QueryPerformanceCounter(&end);
+    renamePass = Seconds(staged, end);
     return Seconds(start, end);
 }
 
@@ -90,17 +92,18 @@ int wmain(int argc, wchar_t** argv) {
     if (verdict != ERROR_SUCCESS) return 3;
     std::printf("check %.6f\n", Seconds(checkStart, checkEnd));
 
-    double held = 0, byPath = 0;
+    double held = 0, byPath = 0, renamePass = 0;
     if (_wtoi(argv[5]) % 2 == 0) {
-        held = WriteHeld(argv[1]);
+        held = WriteHeld(argv[1], renamePass);
         byPath = WriteByPath(argv[2]);
     } else {
         byPath = WriteByPath(argv[2]);
-        held = WriteHeld(argv[1]);
+        held = WriteHeld(argv[1], renamePass);
     }
     if (held < 0 || byPath < 0) return 2;
     std::printf("extract %.6f\n", held);
     std::printf("bypath %.6f\n", byPath);
+    std::printf("renamepass %.6f\n", renamePass);
 
     const auto& list = installManifest.payloadFiles;
     LARGE_INTEGER start, end;

@@ -1,9 +1,8 @@
 #include "engine/admin_temp_program.h"
 
-#include <sddl.h>
-#include <winternl.h>
+#include <utility>
 
-#include "platform/held_folder.h"
+#include "platform/security_descriptor.h"
 
 namespace {
 
@@ -12,47 +11,12 @@ namespace {
 // nothing inherited from the folder above (protected). The file inside inherits it.
 const wchar_t kAdminOnlyAccess[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FRFX;;;OW)";
 
-constexpr LONG kNameCollision = static_cast<LONG>(0xC0000035);  // STATUS_OBJECT_NAME_COLLISION
 constexpr unsigned kNameAttempts = 16;
-#ifndef FILE_OPEN_REPARSE_POINT
-constexpr ULONG FILE_OPEN_REPARSE_POINT = 0x00200000;
-#endif
-
-using NtCreateFileFn = LONG(NTAPI*)(HANDLE*, ACCESS_MASK, OBJECT_ATTRIBUTES*, IO_STATUS_BLOCK*, LARGE_INTEGER*,
-                                    ULONG, ULONG, ULONG, ULONG, void*, ULONG);
 
 // True only when every byte reached the file; a short write is a failure.
 bool WriteAll(HANDLE file, const void* data, DWORD size) {
     DWORD written = 0;
     return WriteFile(file, data, size, &written, nullptr) && written == size;
-}
-
-void Close(HANDLE& handle) {
-    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-    handle = INVALID_HANDLE_VALUE;
-}
-
-// Creates or opens name inside the folder held by parent, relative to that
-// handle: whatever happens to the folder's text path meanwhile, the name is
-// looked up in this folder. Returns the system's status.
-LONG OpenBelow(HANDLE parent, const std::wstring& name, ACCESS_MASK access, ULONG share, ULONG disposition,
-               ULONG options, PSECURITY_DESCRIPTOR descriptor, HANDLE& opened) {
-    opened = INVALID_HANDLE_VALUE;
-    auto ntCreateFile = reinterpret_cast<NtCreateFileFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtCreateFile")));
-    if (!ntCreateFile) return -1;
-    UNICODE_STRING objectName;
-    objectName.Buffer = const_cast<wchar_t*>(name.c_str());
-    objectName.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
-    objectName.MaximumLength = objectName.Length;
-    OBJECT_ATTRIBUTES attributes;
-    InitializeObjectAttributes(&attributes, &objectName, OBJ_CASE_INSENSITIVE, parent, descriptor);
-    IO_STATUS_BLOCK io = {};
-    HANDLE handle = nullptr;
-    const LONG status = ntCreateFile(&handle, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL,
-                                     share, disposition, options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
-    if (status >= 0) opened = handle;
-    return status;
 }
 
 // An access list set on a FAT or exFAT volume is dropped without a word.
@@ -101,33 +65,26 @@ bool SystemTempFolder(std::wstring& path) {
     return true;
 }
 
-// Creates a fresh folder below parent and opens it in one step, with the
+// Creates a fresh folder below parent and holds it in one step, with the
 // admin-only access list: a folder that another program made or put in its
-// place first is never the one used. The handle shares no deletion, so the
+// place first is never the one used. The hold shares no deletion, so the
 // folder cannot be renamed or removed while it is held.
-bool CreateAdminOnlyFolder(HANDLE parent, HANDLE& folder, std::wstring& name) {
-    PSECURITY_DESCRIPTOR access = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kAdminOnlyAccess, SDDL_REVISION_1, &access, nullptr)) {
-        return false;
-    }
+bool CreateAdminOnlyFolder(const HeldFolder& parent, HeldFolder& folder, std::wstring& name) {
+    const SecurityDescriptor access(kAdminOnlyAccess);
+    if (!access.Get()) return false;
     for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
         name = FolderName(attempt);
-        const LONG status = OpenBelow(parent, name,
-                                      FILE_LIST_DIRECTORY | FILE_ADD_FILE | FILE_TRAVERSE | FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_CREATE, FILE_DIRECTORY_FILE, access,
-                                      folder);
-        if (status != kNameCollision) break;
+        if (parent.MakeChild(name.c_str(), access.Get(), folder) != ERROR_ALREADY_EXISTS) break;
     }
-    LocalFree(access);
-    return folder != INVALID_HANDLE_VALUE;
+    return folder.IsOpen();
 }
 
 // Removes the (still empty) folder this object made, when nothing will be
-// started from it. By its path: the handle holds no right to delete, which
-// would keep other programs from even listing the folder. Only administrators
-// can rename it or put anything into it.
-void RemoveEmptyFolder(HANDLE& folder, const std::wstring& path) {
-    Close(folder);
+// started from it. By its path: the hold has no right to delete, which would
+// keep other programs from even listing the folder. Only administrators can
+// rename it or put anything into it.
+void RemoveEmptyFolder(HeldFolder& folder, const std::wstring& path) {
+    folder.Close();
     RemoveDirectoryW(path.c_str());
 }
 
@@ -137,18 +94,16 @@ void RemoveEmptyFolder(HANDLE& folder, const std::wstring& path) {
 // handle; should anyone else open it for writing meanwhile, the final open
 // fails and nothing is started. Every open is relative to the held folder,
 // and the held file must be the one written.
-HANDLE TradeForReadOnlyHold(HANDLE folder, const std::wstring& name, HANDLE writer) {
-    const FileIdentity written = IdentityOf(writer);
-    HANDLE bridge = INVALID_HANDLE_VALUE;
-    OpenBelow(folder, name, FILE_GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_OPEN,
-              FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, nullptr, bridge);
-    CloseHandle(writer);
-    if (bridge == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;
-    HANDLE held = INVALID_HANDLE_VALUE;
-    OpenBelow(folder, name, FILE_GENERIC_READ, FILE_SHARE_READ, FILE_OPEN,
-              FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, nullptr, held);
-    CloseHandle(bridge);
-    if (held != INVALID_HANDLE_VALUE && (!written.Known() || IdentityOf(held) != written)) Close(held);
+OwnedHandle TradeForReadOnlyHold(const HeldFolder& folder, const std::wstring& name, OwnedHandle writer) {
+    const FileIdentity written = IdentityOf(writer.Get());
+    OwnedHandle bridge;
+    folder.OpenFile(name.c_str(), FILE_GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, false, bridge);
+    writer.Reset();
+    if (!bridge) return OwnedHandle();
+    OwnedHandle held;
+    folder.OpenFile(name.c_str(), FILE_GENERIC_READ, FILE_SHARE_READ, false, held);
+    bridge.Reset();
+    if (held && (!written.Known() || IdentityOf(held.Get()) != written)) held.Reset();
     return held;
 }
 
@@ -171,8 +126,8 @@ void RemoveNowOrAtRestart(const std::wstring& file, const std::wstring& folder) 
 }  // namespace
 
 AdminTempProgram::~AdminTempProgram() {
-    Close(fileHandle);
-    Close(folderHandle);
+    fileHandle.Reset();
+    folderHeld.Close();
     RemoveNowOrAtRestart(file, folder);
 }
 
@@ -185,40 +140,36 @@ bool AdminTempProgram::Write(const wchar_t* prefix, const void* bytes, DWORD siz
 bool AdminTempProgram::WriteHeld(const wchar_t* prefix, const void* bytes, DWORD size) {
     std::wstring temp;
     if (!SystemTempFolder(temp)) return false;
-    HANDLE parent = CreateFileW(temp.c_str(), FILE_ADD_SUBDIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (parent == INVALID_HANDLE_VALUE) return false;
+    HeldFolder parent;
+    if (parent.OpenShared(temp.c_str()) != ERROR_SUCCESS) return false;
     std::wstring folderName;
-    const bool made = KeepsAccessLists(parent) && CreateAdminOnlyFolder(parent, folderHandle, folderName);
-    CloseHandle(parent);
+    const bool made = KeepsAccessLists(parent.Handle()) && CreateAdminOnlyFolder(parent, folderHeld, folderName);
+    parent.Close();
     if (!made) return false;
     folder = temp + L"\\" + folderName;
     // The folder itself is asked too: it is the one whose access list must hold.
-    if (!KeepsAccessLists(folderHandle)) {
-        RemoveEmptyFolder(folderHandle, folder);
+    if (!KeepsAccessLists(folderHeld.Handle())) {
+        RemoveEmptyFolder(folderHeld, folder);
         return false;
     }
 
-    HANDLE writer = INVALID_HANDLE_VALUE;
+    OwnedHandle writer;
     std::wstring name;
     for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
         name = FileName(prefix, attempt);
-        const LONG status = OpenBelow(folderHandle, name, FILE_GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ,
-                                      FILE_CREATE, FILE_NON_DIRECTORY_FILE, nullptr, writer);
-        if (status != kNameCollision) break;
+        if (folderHeld.OpenFile(name.c_str(), FILE_GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, true,
+                                writer) != ERROR_ALREADY_EXISTS) {
+            break;
+        }
     }
-    if (writer == INVALID_HANDLE_VALUE) {
-        RemoveEmptyFolder(folderHandle, folder);
+    if (!writer) {
+        RemoveEmptyFolder(folderHeld, folder);
         return false;
     }
     file = folder + L"\\" + name;
     path = file;
 
-    if (!WriteAll(writer, bytes, size)) {
-        CloseHandle(writer);
-        return false;
-    }
-    fileHandle = TradeForReadOnlyHold(folderHandle, name, writer);
-    return fileHandle != INVALID_HANDLE_VALUE;
+    if (!WriteAll(writer.Get(), bytes, size)) return false;
+    fileHandle = TradeForReadOnlyHold(folderHeld, name, std::move(writer));
+    return fileHandle.Valid();
 }

@@ -22,6 +22,9 @@
 
 #include <string>
 
+#include "platform/held_folder.h"
+#include "platform/owned_handle.h"
+
 class AdminTempProgram {
 public:
     AdminTempProgram() = default;
@@ -38,13 +41,13 @@ public:
 
     const std::wstring& Path() const { return path; }      // the program file
     const std::wstring& Folder() const { return folder; }  // its folder, no trailing separator
-    HANDLE Held() const { return fileHandle; }             // the file, open sharing reading only
+    HANDLE Held() const { return fileHandle.Get(); }       // the file, open sharing reading only
 
 private:
     bool WriteHeld(const wchar_t* prefix, const void* bytes, DWORD size);
 
-    HANDLE folderHandle = INVALID_HANDLE_VALUE;
-    HANDLE fileHandle = INVALID_HANDLE_VALUE;
+    HeldFolder folderHeld;
+    OwnedHandle fileHandle;
     std::wstring folder;
     std::wstring file;  // the file made, whether or not it may be started
     std::wstring path;  // the file, once it is whole and held

@@ -114,17 +114,16 @@ bool ReadOwnSalesId(char* id) {
     return WideToNarrowExact(reinterpret_cast<const wchar_t*>(wideId.c_str()), id, kSalesIdSize);
 }
 
-bool IsFolder(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// Text mode: a line-feed byte of the output is stored as CR LF.
-void WriteEncodedSalesId(const std::wstring& path, const char* output, size_t size) {
-    FILE* file = _wfopen(path.c_str(), L"w");
-    if (!file) return;
-    if (size) fwrite(output, 1, size, file);
-    fclose(file);
+// Text mode: a line-feed byte of the output is stored as CR LF. Written
+// whole under a temporary name and renamed into place, relative to the held
+// "config" folder: never through a link or a hard link.
+void WriteEncodedSalesId(const HeldFolder& config, const char* output, size_t size) {
+    std::string text;
+    for (size_t i = 0; i < size; ++i) {
+        if (output[i] == '\n') text += '\r';
+        text += output[i];
+    }
+    config.ReplaceFile(L"subSalesID.txt", text.data(), static_cast<DWORD>(text.size()));
 }
 
 }  // namespace
@@ -206,13 +205,15 @@ void StartIconAnimation() {
     RunAndWait(wide);
 }
 
-bool WriteSubSalesId(const wchar_t* installFolder) {
+bool WriteSubSalesId(const HeldFolder& heldFolder, const wchar_t* installFolder) {
     char id[kSalesIdSize];
     if (!ReadOwnSalesId(id)) return false;
 
     const std::wstring folder = installFolder;
-    const std::wstring config = folder + L"\\config";
-    if (!IsFolder(config)) CreateDirectoryW(config.c_str(), nullptr);
+    // Below the held install folder: a link at "config" is removed as a link
+    // and a real folder made in its place; where that fails, no file.
+    HeldFolder config;
+    const bool configHeld = heldFolder.OpenChild(L"config", true, config) == ERROR_SUCCESS;
 
     // By its full path only: a "js.dll" found anywhere else must never load.
     // The DLLs it imports come from its own folder and the system folder, never
@@ -235,7 +236,7 @@ bool WriteSubSalesId(const wchar_t* installFolder) {
     int32_t outputLength = kEncodedSize;
     if (encode(output, &outputLength, id, static_cast<int32_t>(strlen(id)), kEncodeMode, 0) != 0) return false;
     const size_t size = EncodedBytesToWrite(output, sizeof output, static_cast<uint32_t>(outputLength));
-    WriteEncodedSalesId(config + L"\\subSalesID.txt", output, size);
+    if (configHeld) WriteEncodedSalesId(config, output, size);
     return true;  // the library stays loaded until the installer exits
 }
 

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "platform/held_folder.h"
 #include "platform/native_machine.h"
 
 constexpr unsigned kWideRunWaitMs = 3000;
@@ -49,13 +50,15 @@ void StartIconAnimation();
 // emulates x64 ones (Windows 10 on ARM cannot start ZIDuver64.exe).
 bool IconAnimationIsX64(NativeMachine machine);
 
-// Writes "config\subSalesID.txt" under installFolder from the sales id in the
-// installer's own file name, encoded by "js.dll" of installFolder (only the
+// Writes "config\subSalesID.txt" below heldFolder (the install folder
+// installFolder, held) from the sales id in the installer's own file name,
+// relative to the held folders and never through a link, encoded by
+// "js.dll" of installFolder (only the
 // file this install wrote there, written_payload.h). True when
 // the encoder succeeded (whether or not the file could then be written);
 // false, with the file left as it was, when there is no sales id, the library
 // or its export is missing, or the encoder reports a failure.
-bool WriteSubSalesId(const wchar_t* installFolder);
+bool WriteSubSalesId(const HeldFolder& heldFolder, const wchar_t* installFolder);
 
 // Appends "\" to installDir and starts installDir + clientFileName without
 // waiting, as the signed-in user: as a child of the desktop shell

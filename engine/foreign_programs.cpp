@@ -29,13 +29,21 @@ bool IsPayloadEntry(const std::wstring& relative) {
     return false;
 }
 
+bool IsKept(const std::vector<std::wstring>& keep, const std::wstring& relative) {
+    for (const std::wstring& kept : keep) {
+        if (lstrcmpiW(kept.c_str(), relative.c_str()) == 0) return true;
+    }
+    return false;
+}
+
 void Remove(const HeldFolder& folder, const wchar_t* name, const std::wstring& shownPath) {
     const DWORD error = folder.Delete(name);
     AppendLogLine((L"removed a program the install did not write " + shownPath).c_str(), static_cast<int>(error));
 }
 
 // relative: the folder's path below the install folder, "/" separated, ending in "/" (empty at the top).
-void RemoveBelow(const HeldFolder& folder, const std::wstring& relative, const std::wstring& shownFolder) {
+void RemoveBelow(const HeldFolder& folder, const std::wstring& relative, const std::wstring& shownFolder,
+                 const std::vector<std::wstring>& keep) {
     struct Entry {
         std::wstring name;
         EntryKind kind;
@@ -50,14 +58,15 @@ void RemoveBelow(const HeldFolder& folder, const std::wstring& relative, const s
                 Remove(folder, entry.name.c_str(), shown);  // the loader would follow it
                 break;
             case EntryKind::File:
-                if (!IsPayloadEntry(relative + entry.name) && StartsAsProgram(folder, entry.name.c_str())) {
+                if (!IsPayloadEntry(relative + entry.name) && !IsKept(keep, relative + entry.name) &&
+                    StartsAsProgram(folder, entry.name.c_str())) {
                     Remove(folder, entry.name.c_str(), shown);
                 }
                 break;
             case EntryKind::Folder: {
                 HeldFolder child;
                 if (folder.OpenChild(entry.name.c_str(), false, child) == ERROR_SUCCESS) {
-                    RemoveBelow(child, relative + entry.name + L"/", shown);
+                    RemoveBelow(child, relative + entry.name + L"/", shown, keep);
                 }
                 break;
             }
@@ -69,9 +78,10 @@ void RemoveBelow(const HeldFolder& folder, const std::wstring& relative, const s
 
 }  // namespace
 
-void RemoveForeignPrograms(const HeldFolder& installFolder, const wchar_t* nativeFolder, bool folderWasInstallers) {
+void RemoveForeignPrograms(const HeldFolder& installFolder, const wchar_t* nativeFolder, bool folderWasInstallers,
+                           const std::vector<std::wstring>& keep) {
     if (folderWasInstallers) return;
     std::wstring shown = nativeFolder;
     while (!shown.empty() && (shown.back() == L'\\' || shown.back() == L'/')) shown.pop_back();
-    RemoveBelow(installFolder, L"", shown);
+    RemoveBelow(installFolder, L"", shown, keep);
 }

@@ -9,6 +9,9 @@
 // Administrators with the locked access list), only administrators could have
 // put it there.
 
+#include <string>
+#include <vector>
+
 #include "platform/held_folder.h"
 
 // Below the held install folder (nativeFolder its path, for the log), removes
@@ -16,5 +19,8 @@
 // DLL whatever its name) and whose path is no payload entry, and every link
 // (a link as a link; its target stays), each with a line
 // "removed a program the install did not write <path>" and the code of the
-// removal (0 when it went). Does nothing when folderWasInstallers.
-void RemoveForeignPrograms(const HeldFolder& installFolder, const wchar_t* nativeFolder, bool folderWasInstallers);
+// removal (0 when it went). Does nothing when folderWasInstallers. keep names
+// files to leave all the same ("/" separated below the install folder): the
+// install's own new files of held names, which replace them at the next restart.
+void RemoveForeignPrograms(const HeldFolder& installFolder, const wchar_t* nativeFolder, bool folderWasInstallers,
+                           const std::vector<std::wstring>& keep = {});

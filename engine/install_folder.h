@@ -1,6 +1,7 @@
 #pragma once
 // The install folder as the install worker holds it: opened once, not through
-// a link, locked to administrators before anything in it changes, and every
+// a link, locked to administrators before anything in it changes
+// (install_folder_lock.h), and every
 // entry below it reached relative to held folders, never through a link.
 
 #include <windows.h>
@@ -11,11 +12,12 @@
 
 // Opens the install folder nativeFolder (its parents are made when missing and
 // may be links), making it when missing with the locked access list in the
-// same call. Refused with ERROR_ACCESS_DENIED when the folder itself is a
-// link, or when the folder it opened is a drive root or a system folder. Then
-// gives it the locked access list and Administrators as owner, so that from
-// here on only administrators can change what lies below it.
-DWORD HoldInstallFolder(const wchar_t* nativeFolder, HeldFolder& folder);
+// same call; made tells whether it did. Refused with ERROR_ACCESS_DENIED when
+// the folder itself is a link, or when the folder it would be or has opened
+// is a drive root or a system folder, and with ERROR_NOT_SUPPORTED on a
+// volume that keeps no access lists: nothing is made for a folder refused
+// so. Locking an existing folder is a step of its own (install_folder_lock.h).
+DWORD HoldInstallFolder(const wchar_t* nativeFolder, HeldFolder& folder, bool* made = nullptr);
 
 // Where an entry below the install folder lies: its folder, held, and its last name.
 struct EntryPlace {
@@ -37,3 +39,8 @@ DWORD FindEntryPlace(const HeldFolder& root, const std::wstring& entry, bool cre
 // renameOnly as for HeldFolder::ReplaceFile.
 DWORD WriteResourceInto(const HeldFolder& folder, const wchar_t* name, int number, const wchar_t* type,
                         FileIdentity* written, bool* renameOnly = nullptr);
+
+// Stages resource (number, type) of this program in folder under a temporary
+// name, straight from the mapped resource in one write call; a missing
+// resource stages an empty file.
+DWORD StageResourceInto(const HeldFolder& folder, int number, const wchar_t* type, StagedFile& staged);

@@ -1,7 +1,5 @@
 #include "install_worker.h"
 
-#include <strsafe.h>
-
 #include <atomic>
 #include <cstring>
 #include <cwchar>
@@ -11,6 +9,7 @@
 #include "engine/child_programs.h"
 #include "engine/foreign_programs.h"
 #include "engine/install_folder.h"
+#include "engine/install_folder_lock.h"
 #include "engine/install_folder_rules.h"
 #include "engine/install_log.h"
 #include "engine/payload_check.h"
@@ -19,6 +18,7 @@
 #include "engine/registry_registration.h"
 #include "engine/shortcuts.h"
 #include "engine/stale_files.h"
+#include "engine/staged_payload.h"
 #include "engine/system_folders.h"
 #include "engine/uninstall_data_file.h"
 #include "engine/written_payload.h"
@@ -55,62 +55,27 @@ bool AcceptInstallFolder(char* folder, const char* nativeForm) {
     return false;
 }
 
-// The folder-error line: the folder as the worker names it, the first length
-// characters of the entry, and the system's code.
-void AppendEntryLine(const char* folder, const wchar_t* entry, size_t length, DWORD error) {
-    wchar_t shown[2 * kPathSize];
-    if (NarrowToWide(folder, shown, kPathSize)) {
-        StringCchCatNW(shown, ARRAYSIZE(shown), entry, length);
-        AppendLogLine(shown, static_cast<int>(error));
-    }
-}
-
-// Each file written under a temporary name and renamed into place, relative
-// to held folders: never through a link or a hard link, never a half file. A
-// name whose file a running client holds keeps its old file and the payload
-// goes on. A folder that cannot be made or opened (a file stands at its name,
-// say) leaves its folder line in the log, and the payload and the install go
-// on without the files below it. A temporary file (or the folder for it) that
-// could not be made or written whole because the volume filled up meanwhile
-// leaves the earlier file and its line in the log, and the payload goes on
-// too, so that the log names every file that failed; the install then stops.
-// Returns false when any write failed so.
-bool WritePayload(const HeldFolder& installFolder, const char* folder) {
-    bool allWritten = true;
-    const auto& list = installManifest.payloadFiles;
-    for (int i = 0; i < list.count; ++i) {
-        wchar_t entry[kPathSize];
-        if (!NarrowToWide(list.entries[i], entry, kPathSize)) continue;
-        EntryPlace place;
-        size_t failedLength = 0;
-        const DWORD error = FindEntryPlace(installFolder, entry, true, place, &failedLength);
-        if (error != ERROR_SUCCESS) {
-            AppendEntryLine(folder, entry, failedLength, error);
-            if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) allWritten = false;
-            continue;
-        }
-        FileIdentity written;
-        bool renameOnly = false;
-        const DWORD writeError =
-            WriteResourceInto(*place.folder, place.name.c_str(), kPayloadResourceBase + i, L"IKV", &written, &renameOnly);
-        if (writeError == ERROR_SUCCESS) {
-            RememberWrittenPayload(list.entries[i], written);
-        } else if (!renameOnly) {
-            AppendEntryLine(folder, entry, wcslen(entry), writeError);
-            allWritten = false;
-        }
-    }
-    return allWritten;
-}
-
-
 // The folder the text named, held; refused like a system folder when it is a
 // link itself or resolves to one (a link above it is fine: the user chose the
 // path). A folder that cannot be made or opened leaves its line too.
-bool HoldAcceptedFolder(const wchar_t* nativeFolder, HeldFolder& installFolder) {
-    const DWORD error = HoldInstallFolder(nativeFolder, installFolder);
+bool HoldAcceptedFolder(const wchar_t* nativeFolder, HeldFolder& installFolder, bool& madeNow) {
+    const DWORD error = HoldInstallFolder(nativeFolder, installFolder, &madeNow);
     if (error == ERROR_SUCCESS) return true;
     AppendLogLine(nativeFolder, static_cast<int>(error));
+    return false;
+}
+
+// The folder and the payload's folders below it made the installer's; a
+// folder that cannot be (no access lists, a lock refused, a folder that
+// could not be swapped) stays changeable by others, so nothing of the install
+// goes into it: its line names it with the code, and the install ends there.
+bool LockAcceptedFolder(const wchar_t* nativeFolder, bool madeNow, HeldFolder& installFolder, bool& wasInstallers) {
+    const FolderLock lock = LockInstallFolder(nativeFolder, madeNow, PayloadFolders(), installFolder);
+    wasInstallers = lock.wasInstallers;
+    if (lock.error == ERROR_SUCCESS) return true;
+    std::wstring shown = nativeFolder;
+    if (!lock.failedEntry.empty()) shown += L"\\" + lock.failedEntry;
+    AppendLogLine(shown.c_str(), static_cast<int>(lock.error));
     return false;
 }
 
@@ -174,10 +139,18 @@ bool RunInstallSteps(int32_t workerParam, ShortcutQuestion askShortcuts) {
     }
     // Held until the install ends: it cannot be renamed, swapped or removed meanwhile.
     HeldFolder installFolder;
-    if (!HoldAcceptedFolder(nativeFolder, installFolder)) return StopInstall(InstallStop::RefusedFolder);
-    if (!VolumeTakesPayload(nativeFolder)) {
+    bool madeNow = false;
+    if (!HoldAcceptedFolder(nativeFolder, installFolder, madeNow)) return StopInstall(InstallStop::RefusedFolder);
+    const PayloadRoom room = VolumeRoomFor(nativeFolder);
+    if (room == PayloadRoom::None) {
         AppendLogLine(nativeFolder, ERROR_DISK_FULL);
         return StopInstall(InstallStop::NoRoom);
+    }
+    // Whether only administrators could have put anything into the folder
+    // before this install: decides which planted programs must go.
+    bool folderWasInstallers = false;
+    if (!LockAcceptedFolder(nativeFolder, madeNow, installFolder, folderWasInstallers)) {
+        return StopInstall(InstallStop::RefusedFolder);
     }
 
     // The earlier install's names, read before the stale files take its data
@@ -186,17 +159,29 @@ bool RunInstallSteps(int32_t workerParam, ShortcutQuestion askShortcuts) {
     PreviousInstallNames previous;
     const bool hadPrevious = ReadPreviousInstallNames(nativeFolder, previous);
     RemoveStaleFiles(installFolder);
-    Sleep(kPauseAfterStaleFilesMs);
+    // The pause does the work that changes no payload name: every file staged
+    // beside the earlier one, the shell made ready for the shortcut step.
+    const ULONGLONG pauseEnds = GetTickCount64() + kPauseAfterStaleFilesMs;
     AppendWorkingSeparator(folder);
-    if (!WritePayload(installFolder, folder)) return StopInstall(InstallStop::WriteFailed);
-    RemoveForeignPrograms(installFolder, nativeFolder, false);
+    StagedPayload payload(installFolder, folder);
+    if (room == PayloadRoom::Beside && !payload.StageAll()) return StopInstall(InstallStop::WriteFailed);
+    const ShellLinkReady shellReady;
+    const ULONGLONG now = GetTickCount64();
+    if (now < pauseEnds) Sleep(static_cast<DWORD>(pauseEnds - now));
+    if (room == PayloadRoom::Beside) {
+        payload.RenameAll();
+    } else if (!payload.WriteEachInTurn()) {
+        return StopInstall(InstallStop::WriteFailed);
+    }
+    RemoveForeignPrograms(installFolder, nativeFolder, folderWasInstallers, payload.FilesLeftForRestart());
     if (hadPrevious) RemoveOldUninstallKeys(std::wstring(previous.name.begin(), previous.name.end()).c_str());
     RunPostInstallCommands(folder);
     RestoreNativeSeparators(folder);  // from here on a plain Windows path
     WriteUninstallData(nativeFolder);
+    payload.LogKeptNames();  // the fresh log names every file that kept its old bytes
     CreateStartMenuGroup();
     RegisterUninstallEntry();
-    WriteSubSalesId(nativeFolder);  // an installer without a sales id writes none; the install goes on
+    WriteSubSalesId(installFolder, nativeFolder);  // an installer without a sales id writes none; the install goes on
     RunExtraSoftware();
     RunShortcutStep(workerParam, askShortcuts);
     return true;

@@ -22,7 +22,8 @@ bool RunInstall(int32_t workerParam, ShortcutQuestion askShortcuts);
 // Why the last install in this process stopped before it could finish (None
 // while it runs and once it finished): read once installDone is seen. A
 // refused folder (blank, too long, a system folder, a link, or one that could
-// not be made or held) is a stop too: nothing was installed there.
+// not be made, held or made the installer's) is a stop too: nothing was
+// installed there.
 enum class InstallStop { None, RefusedFolder, DamagedPayload, NoRoom, WriteFailed };
 InstallStop InstallStopReason();
 

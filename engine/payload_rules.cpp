@@ -59,3 +59,16 @@ bool RoomSuffices(uint64_t freeBytes, const std::vector<PlannedFile>& files, uin
     const uint64_t needed = RoomNeeded(files, uninstallDataSize, cluster);
     return needed != kMost && needed <= freeBytes;
 }
+
+uint64_t RoomNeededBeside(const std::vector<PlannedFile>& files, uint64_t uninstallDataSize, uint64_t cluster) {
+    uint64_t written = ClusterRounded(uninstallDataSize, cluster);
+    for (const PlannedFile& file : files) written = Add(written, ClusterRounded(file.size, cluster));
+    return written;
+}
+
+PayloadRoom RoomFor(uint64_t freeBytes, const std::vector<PlannedFile>& files, uint64_t uninstallDataSize,
+                    uint64_t cluster) {
+    const uint64_t beside = RoomNeededBeside(files, uninstallDataSize, cluster);
+    if (beside != kMost && beside <= freeBytes) return PayloadRoom::Beside;
+    return RoomSuffices(freeBytes, files, uninstallDataSize, cluster) ? PayloadRoom::InTurn : PayloadRoom::None;
+}

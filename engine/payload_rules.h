@@ -40,3 +40,15 @@ uint64_t RoomNeeded(const std::vector<PlannedFile>& files, uint64_t uninstallDat
 // Whether a volume with freeBytes free takes the payload.
 bool RoomSuffices(uint64_t freeBytes, const std::vector<PlannedFile>& files, uint64_t uninstallDataSize,
                   uint64_t cluster);
+
+// How the payload fits a volume: whole beside the earlier files (every new
+// file staged before any earlier one goes), only file by file (each new file
+// in place of the one before), or not at all.
+enum class PayloadRoom { Beside, InTurn, None };
+
+// Bytes the payload needs while every earlier file still stands: every new
+// file and the uninstall data, rounded to clusters, nothing freed. Saturates.
+uint64_t RoomNeededBeside(const std::vector<PlannedFile>& files, uint64_t uninstallDataSize, uint64_t cluster);
+
+PayloadRoom RoomFor(uint64_t freeBytes, const std::vector<PlannedFile>& files, uint64_t uninstallDataSize,
+                    uint64_t cluster);

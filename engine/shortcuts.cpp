@@ -39,6 +39,19 @@ IShellLinkW* NewShellLink(const wchar_t* targetPath, const wchar_t* arguments) {
 
 }  // namespace
 
+ShellLinkReady::ShellLinkReady() : com(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)), link(nullptr) {
+    IShellLinkW* made = nullptr;
+    if (SUCCEEDED(com) && SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                                     reinterpret_cast<void**>(&made)))) {
+        link = made;
+    }
+}
+
+ShellLinkReady::~ShellLinkReady() {
+    if (link) static_cast<IShellLinkW*>(link)->Release();
+    if (SUCCEEDED(com)) CoUninitialize();
+}
+
 void CreateShellShortcut(const wchar_t* targetPath, const wchar_t* linkPath, const wchar_t* arguments) {
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     IShellLinkW* link = NewShellLink(targetPath, arguments);

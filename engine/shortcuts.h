@@ -22,3 +22,18 @@ void CreateStartMenuGroup();
 // pin verbs (with the pinned copy made the installer's own), and the desktop
 // shortcut; an earlier installation's are unpinned and replaced.
 void CreateDesktopIcons(const TaskbarPinCalls& pins = kSystemTaskbarPinCalls);
+
+// COM started on this thread and the shell's link object loaded, from the
+// pause on, so that the shortcut steps later find both ready (their own
+// starts of COM then only count up); both end with this object.
+class ShellLinkReady {
+public:
+    ShellLinkReady();
+    ~ShellLinkReady();
+    ShellLinkReady(const ShellLinkReady&) = delete;
+    ShellLinkReady& operator=(const ShellLinkReady&) = delete;
+
+private:
+    long com;      // HRESULT of CoInitializeEx
+    void* link;    // IShellLinkW*, kept so that its library stays loaded
+};

@@ -1,5 +1,7 @@
 #include "platform/dialog_impl.h"
 
+#include "platform/session_end.h"
+
 namespace {
 
 // Messages whose result is the dialog procedure's own return value.
@@ -48,6 +50,10 @@ INT_PTR CALLBACK FrameworkDialogProc(HWND dialog, UINT message, WPARAM wParam, L
         object->Detach();
         object->OnFinalMessage(dialog);
         return FALSE;
+    }
+    if (message == WM_QUERYENDSESSION && SessionEndHeld()) {
+        SetWindowLongPtrW(dialog, DWLP_MSGRESULT, FALSE);  // the install is changing the machine
+        return TRUE;
     }
     LRESULT result = 0;
     if (!object->ProcessWindowMessage(dialog, message, wParam, lParam, result)) return FALSE;

@@ -6,6 +6,7 @@
 #include <winternl.h>
 
 #include <cwchar>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -29,15 +30,20 @@ constexpr ULONG kDirectory = 0x00000001;        // FILE_DIRECTORY_FILE
 constexpr ULONG kNonDirectory = 0x00000040;     // FILE_NON_DIRECTORY_FILE
 constexpr ULONG kSynchronous = 0x00000020;      // FILE_SYNCHRONOUS_IO_NONALERT
 constexpr ULONG kOpen = 1, kCreate = 2, kOpenIf = 3;  // FILE_OPEN, FILE_CREATE, FILE_OPEN_IF
+constexpr ULONG_PTR kFileCreated = 2;          // FILE_CREATED, in IO_STATUS_BLOCK.Information
 constexpr LONG kNoMoreFiles = static_cast<LONG>(0x80000006);
 constexpr LONG kNoSuchFile = static_cast<LONG>(0xC000000F);
 constexpr LONG kNameNotFound = static_cast<LONG>(0xC0000034);     // STATUS_OBJECT_NAME_NOT_FOUND
 constexpr LONG kSharingViolation = static_cast<LONG>(0xC0000043);
 constexpr LONG kDeletePending = static_cast<LONG>(0xC0000056);
 constexpr LONG kNameCollision = static_cast<LONG>(0xC0000035);
-constexpr int kFileDirectoryInformation = 1;
+constexpr int kFileFullDirectoryInformation = 2;
 constexpr int kFileRenameInformation = 10;
 constexpr int kFileDispositionInformation = 13;
+constexpr int kFileRenameInformationEx = 65;
+constexpr ULONG kRenameReplaceIfExists = 0x1;         // FILE_RENAME_REPLACE_IF_EXISTS
+constexpr ULONG kRenameIgnoreReadOnly = 0x40;         // FILE_RENAME_IGNORE_READONLY_ATTRIBUTE
+constexpr LONG kAccessDenied = static_cast<LONG>(0xC0000022);
 
 using NtCreateFileFn = LONG(NTAPI*)(HANDLE*, ACCESS_MASK, OBJECT_ATTRIBUTES*, IO_STATUS_BLOCK*, LARGE_INTEGER*,
                                     ULONG, ULONG, ULONG, ULONG, void*, ULONG);
@@ -46,17 +52,32 @@ using NtQueryDirectoryFileFn = LONG(NTAPI*)(HANDLE, HANDLE, void*, void*, IO_STA
 using NtSetInformationFileFn = LONG(NTAPI*)(HANDLE, IO_STATUS_BLOCK*, void*, ULONG, int);
 using RtlNtStatusToDosErrorFn = ULONG(NTAPI*)(LONG);
 
-struct DirectoryEntry {  // FILE_DIRECTORY_INFORMATION
+struct DirectoryEntry {  // FILE_FULL_DIR_INFORMATION
     ULONG nextEntryOffset;
     ULONG fileIndex;
     LARGE_INTEGER creationTime, lastAccessTime, lastWriteTime, changeTime, endOfFile, allocationSize;
     ULONG fileAttributes;
     ULONG fileNameLength;
+    ULONG eaSize;  // for a reparse point, its reparse tag instead
     WCHAR fileName[1];
 };
 
-struct RenameRequest {  // FILE_RENAME_INFORMATION with room for a name
-    BOOLEAN replaceIfExists;
+// An entry's attributes with its reparse tag, as the listing gives them.
+struct ListedEntry {
+    DWORD attributes = INVALID_FILE_ATTRIBUTES;
+    DWORD reparseTag = 0;
+};
+
+ListedEntry ListedOf(const DirectoryEntry& entry) {
+    const bool reparse = (entry.fileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    return ListedEntry{entry.fileAttributes, reparse ? entry.eaSize : 0};
+}
+
+// FILE_RENAME_INFORMATION with room for a name. Its first member is the
+// BOOLEAN ReplaceIfExists of FileRenameInformation or the ULONG Flags of
+// FileRenameInformationEx, in one union: a flags word of 1 reads as TRUE.
+struct RenameRequest {
+    ULONG flags;
     HANDLE rootDirectory;
     ULONG fileNameLength;
     WCHAR fileName[MAX_PATH];
@@ -102,7 +123,7 @@ bool IsPlainName(const wchar_t* name) {
 
 // Opens name relative to folder, never following a link at the name.
 LONG OpenRelative(HANDLE folder, const wchar_t* name, ACCESS_MASK access, ULONG sharing, ULONG disposition,
-                  ULONG options, PSECURITY_DESCRIPTOR security, HANDLE& opened) {
+                  ULONG options, PSECURITY_DESCRIPTOR security, HANDLE& opened, IO_STATUS_BLOCK* result = nullptr) {
     opened = INVALID_HANDLE_VALUE;
     if (!Nt().Ready()) return static_cast<LONG>(0xC0000002);  // STATUS_NOT_IMPLEMENTED
     UNICODE_STRING text = Counted(name);
@@ -112,6 +133,7 @@ LONG OpenRelative(HANDLE folder, const wchar_t* name, ACCESS_MASK access, ULONG 
     HANDLE handle = nullptr;
     const LONG status = Nt().createFile(&handle, access, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, sharing,
                                         disposition, options | kOpenNoLink | kSynchronous, nullptr, 0);
+    if (result) *result = io;
     if (status >= 0) opened = handle;
     return status;
 }
@@ -125,27 +147,26 @@ HANDLE OpenListing(HANDLE folder) {
     return listing;
 }
 
-// The attributes the folder's listing gives the entry name (a link shows as
-// one there even where an opened handle would show its target), or
-// INVALID_FILE_ATTRIBUTES when there is no such entry.
-DWORD ListedAttributes(HANDLE folder, const wchar_t* name) {
-    HANDLE listing = OpenListing(folder);
-    if (listing == INVALID_HANDLE_VALUE) return INVALID_FILE_ATTRIBUTES;
+// The attributes and reparse tag the folder's listing gives the entry name (a
+// link shows as one there even where an opened handle would show its
+// target); INVALID_FILE_ATTRIBUTES when there is no such entry.
+ListedEntry ListedAttributes(HANDLE folder, const wchar_t* name) {
+    OwnedHandle listing(OpenListing(folder));
+    if (!listing) return ListedEntry();
     alignas(8) unsigned char buffer[sizeof(DirectoryEntry) + MAX_PATH * sizeof(wchar_t)];
     UNICODE_STRING mask = Counted(name);
     IO_STATUS_BLOCK io = {};
-    const LONG status = Nt().queryDirectory(listing, nullptr, nullptr, nullptr, &io, buffer, sizeof buffer,
-                                            kFileDirectoryInformation, TRUE, &mask, TRUE);
-    CloseHandle(listing);
-    if (status < 0) return INVALID_FILE_ATTRIBUTES;
-    return reinterpret_cast<const DirectoryEntry*>(buffer)->fileAttributes;
+    const LONG status = Nt().queryDirectory(listing.Get(), nullptr, nullptr, nullptr, &io, buffer, sizeof buffer,
+                                            kFileFullDirectoryInformation, TRUE, &mask, TRUE);
+    if (status < 0) return ListedEntry();
+    return ListedOf(*reinterpret_cast<const DirectoryEntry*>(buffer));
 }
 
 // Whether an opened handle is a link itself rather than what it names.
 bool HandleIsLink(HANDLE handle) {
     FILE_ATTRIBUTE_TAG_INFO tag = {};
     return GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
-           (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+           KindOfEntry(tag.FileAttributes, tag.ReparseTag) == EntryKind::Link;
 }
 
 // Opens the folder name below parent; a handle that turns out to be a link
@@ -162,11 +183,7 @@ DWORD OpenFolderNoLink(HANDLE parent, const wchar_t* name, ACCESS_MASK access, U
     return ERROR_SUCCESS;
 }
 
-EntryKind KindOf(DWORD attributes) {
-    if (attributes == INVALID_FILE_ATTRIBUTES) return EntryKind::Missing;
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return EntryKind::Link;
-    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder : EntryKind::File;
-}
+EntryKind KindOf(const ListedEntry& entry) { return KindOfEntry(entry.attributes, entry.reparseTag); }
 
 // Marks the object behind handle for deletion: the object that was opened,
 // whatever its name has become meanwhile.
@@ -176,35 +193,138 @@ DWORD DeleteOpened(HANDLE handle) {
     return ErrorOf(Nt().setInformation(handle, &io, &deleteFile, sizeof deleteFile, kFileDispositionInformation));
 }
 
-// Removes the link name as a link: opened as the link itself and deleted through that handle.
+// Removes the link name as a link: opened as the link itself and deleted
+// through that handle. A handle that shows what the link names instead (Wine
+// opens no reparse point as such) is never used to delete: that would delete
+// the link's target.
 DWORD DeleteLink(HANDLE folder, const wchar_t* name) {
-    HANDLE link;
+    HANDLE opened;
     const LONG status = OpenRelative(folder, name, DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, kOpen, 0, nullptr, link);
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, kOpen, 0, nullptr, opened);
     if (status < 0) return NameIsGoneOrGoing(status) ? ERROR_SUCCESS : ErrorOf(status);
-    const DWORD error = DeleteOpened(link);
-    CloseHandle(link);
-    return error;
+    OwnedHandle link(opened);
+    if (!HandleIsLink(link.Get())) return ERROR_ACCESS_DENIED;
+    return DeleteOpened(link.Get());
 }
+
+// Opens the entry name (a link as the link) to move or rename it.
+LONG OpenToMove(HANDLE folder, const wchar_t* name, ULONG options, HANDLE& opened) {
+    return OpenRelative(folder, name, DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, kOpen, options, nullptr, opened);
+}
+
+constexpr wchar_t kTemporaryPrefix[] = L"~kelvor-";
+constexpr wchar_t kTemporarySuffix[] = L".tmp";
+constexpr size_t kTemporaryDigits = 8;
 
 // A temporary name in the folder for a file about to be renamed into place.
 std::wstring TemporaryName(unsigned attempt) {
     LARGE_INTEGER counter = {};
     QueryPerformanceCounter(&counter);
     const unsigned long mixed = counter.LowPart ^ (GetCurrentThreadId() << 16) ^ (attempt * 0x9E3779B9u);
-    std::wstring name = L"~kelvor-";
+    std::wstring name = kTemporaryPrefix;
     for (int shift = 28; shift >= 0; shift -= 4) name += L"0123456789ABCDEF"[(mixed >> shift) & 0xF];
-    return name + L".tmp";
+    return name + kTemporarySuffix;
 }
 
-// True only when every byte reached the file; a short write is a failure.
-bool WriteAll(HANDLE file, const void* data, DWORD size) {
-    if (size == 0) return true;
+wchar_t LowerAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+
+bool SameAsciiText(const wchar_t* text, const wchar_t* model, size_t length) {
+    for (size_t k = 0; k < length; ++k) {
+        if (LowerAscii(text[k]) != model[k]) return false;
+    }
+    return true;
+}
+
+// ERROR_SUCCESS only when every byte reached the file. A short write is a
+// failure too, though the call succeeded: the volume took no more.
+DWORD WriteAll(HANDLE file, const void* data, DWORD size) {
+    if (size == 0) return ERROR_SUCCESS;
     DWORD written = 0;
-    return WriteFile(file, data, size, &written, nullptr) && written == size;
+    if (!WriteFile(file, data, size, &written, nullptr)) return GetLastError();
+    return written == size ? ERROR_SUCCESS : ERROR_DISK_FULL;
+}
+
+LONG RenameOpened(HANDLE file, HANDLE folder, const wchar_t* name, int informationClass, ULONG flags) {
+    RenameRequest rename = {};
+    rename.flags = flags;
+    rename.rootDirectory = folder;
+    rename.fileNameLength = static_cast<ULONG>(wcslen(name) * sizeof(wchar_t));
+    StringCchCopyW(rename.fileName, ARRAYSIZE(rename.fileName), name);
+    IO_STATUS_BLOCK io = {};
+    return Nt().setInformation(file, &io, &rename, sizeof rename, informationClass);
+}
+
+// Renames the opened entry to name in folder to, never over an existing entry.
+DWORD RenameOpened(HANDLE opened, HANDLE to, const wchar_t* name) {
+    return ErrorOf(RenameOpened(opened, to, name, kFileRenameInformation, 0));
+}
+
+// The attributes of the file name in folder, reached without following a link,
+// with a handle that may change them; INVALID_FILE_ATTRIBUTES when it cannot be opened.
+DWORD OpenAttributes(HANDLE folder, const wchar_t* name, OwnedHandle& file) {
+    HANDLE opened;
+    if (OpenRelative(folder, name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, kOpen, kNonDirectory, nullptr,
+                     opened) < 0) {
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    file.Reset(opened);
+    FILE_BASIC_INFO basic = {};
+    if (!GetFileInformationByHandleEx(opened, FileBasicInfo, &basic, sizeof basic)) return INVALID_FILE_ATTRIBUTES;
+    return basic.FileAttributes;
+}
+
+bool SetAttributes(HANDLE file, DWORD attributes) {
+    FILE_BASIC_INFO basic = {};  // times of 0 stay as they are
+    basic.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+    return SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
+}
+
+// What a system or a file system answers for an information class or a flag it does not know.
+bool IsUnknownRequest(LONG status) {
+    switch (static_cast<ULONG>(status)) {
+        case 0xC0000002:  // STATUS_NOT_IMPLEMENTED
+        case 0xC0000003:  // STATUS_INVALID_INFO_CLASS
+        case 0xC000000D:  // STATUS_INVALID_PARAMETER
+        case 0xC0000010:  // STATUS_INVALID_DEVICE_REQUEST
+        case 0xC00000BB:  // STATUS_NOT_SUPPORTED
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Renames file over name in folder, a read-only file at the name included:
+// first with the flag that ignores the attribute, which Windows takes from
+// Windows 10 1809 on; where the class or the flag is unknown, with the plain
+// rename, and when that is refused over a read-only file, with the attribute
+// cleared first (and put back should the rename still fail).
+LONG RenameOver(HANDLE file, HANDLE folder, const wchar_t* name) {
+    LONG status = RenameOpened(file, folder, name, kFileRenameInformationEx,
+                               kRenameReplaceIfExists | kRenameIgnoreReadOnly);
+    if (!IsUnknownRequest(status)) return status;
+    status = RenameOpened(file, folder, name, kFileRenameInformation, kRenameReplaceIfExists);
+    if (status != kAccessDenied) return status;
+    OwnedHandle target;
+    const DWORD attributes = OpenAttributes(folder, name, target);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY)) return status;
+    if (!SetAttributes(target.Get(), attributes & ~FILE_ATTRIBUTE_READONLY)) return status;
+    status = RenameOpened(file, folder, name, kFileRenameInformation, kRenameReplaceIfExists);
+    if (status < 0) SetAttributes(target.Get(), attributes);
+    return status;
 }
 
 }  // namespace
+
+EntryKind KindOfEntry(DWORD attributes, DWORD reparseTag) {
+    if (attributes == INVALID_FILE_ATTRIBUTES) return EntryKind::Missing;
+    // A tag of 0 is no valid tag: a file system that shows the attribute
+    // without telling the tag is taken at its word that the entry is a link.
+    const bool surrogate = reparseTag == 0 || IsReparseTagNameSurrogate(reparseTag);
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && surrogate) return EntryKind::Link;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder : EntryKind::File;
+}
 
 bool NameIsGoneOrGoing(LONG status) {
     return status == kNoSuchFile || status == kNameNotFound || status == kDeletePending;
@@ -228,40 +348,57 @@ void HeldFolder::Close() {
     handle = INVALID_HANDLE_VALUE;
 }
 
-DWORD HeldFolder::Open(const wchar_t* path, PSECURITY_DESCRIPTOR access) {
+DWORD HeldFolder::OpenShared(const wchar_t* path) {
     Close();
+    handle = CreateFileW(path, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY |
+                                   FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        // Without the right to make entries there, open an existing one all the same.
+        handle = CreateFileW(path, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    }
+    return handle == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+}
+
+DWORD HeldFolder::OpenParentOf(const wchar_t* path, std::wstring& name) {
+    Close();
+    name.clear();
     std::wstring text = path;
     while (text.size() > 1 && (text.back() == L'\\' || text.back() == L'/')) text.pop_back();
     const size_t separator = text.find_last_of(L"\\/");
     if (separator == std::wstring::npos) return ERROR_INVALID_NAME;
+    const std::wstring last = text.substr(separator + 1);
+    if (!IsPlainName(last.c_str())) return ERROR_INVALID_NAME;
     // The parent by its path: the folders above the install folder may be links.
-    std::wstring parentPath = text.substr(0, separator + 1);
-    const std::wstring name = text.substr(separator + 1);
-    if (!IsPlainName(name.c_str())) return ERROR_INVALID_NAME;
-    HANDLE parent = CreateFileW(parentPath.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_ADD_SUBDIRECTORY |
-                                                        SYNCHRONIZE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (parent == INVALID_HANDLE_VALUE) {
-        // Without the right to make a folder there, open an existing one all the same.
-        parent = CreateFileW(parentPath.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    }
-    if (parent == INVALID_HANDLE_VALUE) return GetLastError();
+    const DWORD error = OpenShared(text.substr(0, separator + 1).c_str());
+    if (error == ERROR_SUCCESS) name = last;
+    return error;
+}
+
+DWORD HeldFolder::Open(const wchar_t* path, PSECURITY_DESCRIPTOR access, bool* made) {
+    Close();
+    if (made) *made = false;
     HeldFolder parentFolder;
-    parentFolder.handle = parent;
+    std::wstring name;
+    const DWORD parentError = parentFolder.OpenParentOf(path, name);
+    if (parentError != ERROR_SUCCESS) return parentError;
     const EntryKind kind = parentFolder.Look(name.c_str());
     if (kind == EntryKind::Link) return ERROR_ACCESS_DENIED;
     if (kind == EntryKind::File) return ERROR_DIRECTORY;
     HANDLE opened;
-    const LONG status = OpenRelative(parent, name.c_str(), kFolderAccess, kFolderSharing,
-                                     access && kind == EntryKind::Missing ? kOpenIf : kOpen, kDirectory, access, opened);
+    IO_STATUS_BLOCK io = {};
+    const LONG status = OpenRelative(parentFolder.handle, name.c_str(), kFolderAccess, kFolderSharing,
+                                     access && kind == EntryKind::Missing ? kOpenIf : kOpen, kDirectory, access, opened,
+                                     &io);
     if (status < 0) return ErrorOf(status);
     if (HandleIsLink(opened)) {
         CloseHandle(opened);
         return ERROR_ACCESS_DENIED;
     }
+    if (made) *made = io.Information == kFileCreated;
     handle = opened;
     return ERROR_SUCCESS;
 }
@@ -282,39 +419,86 @@ DWORD HeldFolder::OpenChild(const wchar_t* name, bool create, HeldFolder& child)
     return OpenFolderNoLink(handle, name, kFolderAccess, kFolderSharing, create ? kOpenIf : kOpen, child.handle);
 }
 
+bool IsOwnTemporaryName(const wchar_t* name) {
+    const size_t prefix = wcslen(kTemporaryPrefix), suffix = wcslen(kTemporarySuffix);
+    if (wcslen(name) != prefix + kTemporaryDigits + suffix) return false;
+    for (size_t k = prefix; k < prefix + kTemporaryDigits; ++k) {
+        if (!iswxdigit(name[k]) || name[k] > 0x7F) return false;
+    }
+    return SameAsciiText(name, kTemporaryPrefix, prefix) &&
+           SameAsciiText(name + prefix + kTemporaryDigits, kTemporarySuffix, suffix);
+}
+
 DWORD HeldFolder::ReplaceFile(const wchar_t* name, const void* bytes, DWORD size, FileIdentity* written,
                                bool* renameOnly) const {
     if (written) *written = FileIdentity();
     if (renameOnly) *renameOnly = false;
     if (!IsPlainName(name)) return ERROR_INVALID_NAME;
+    StagedFile staged;
+    DWORD error = Stage(bytes, size, staged);
+    if (error != ERROR_SUCCESS) return error;
+    error = Commit(staged, name, written);
+    if (error != ERROR_SUCCESS) {
+        if (renameOnly) *renameOnly = true;
+        Discard(staged);  // never a stray temporary file
+    }
+    return error;
+}
+
+DWORD HeldFolder::Stage(const void* bytes, DWORD size, StagedFile& staged) const {
+    staged.file.Reset();
     HANDLE file = INVALID_HANDLE_VALUE;
     LONG status = kNameCollision;
+    std::wstring name;
     for (unsigned attempt = 0; attempt < 16 && status == kNameCollision; ++attempt) {
-        status = OpenRelative(handle, TemporaryName(attempt).c_str(),
-                              GENERIC_WRITE | DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES, 0, kCreate, kNonDirectory,
-                              nullptr, file);
+        name = TemporaryName(attempt);
+        status = OpenRelative(handle, name.c_str(), GENERIC_WRITE | DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES, 0,
+                              kCreate, kNonDirectory, nullptr, file);
     }
     if (status < 0) return ErrorOf(status);
-    DWORD error = WriteAll(file, bytes, size) ? ERROR_SUCCESS : GetLastError();
-    if (error == ERROR_SUCCESS) {
-        if (renameOnly) *renameOnly = true;
-        RenameRequest rename = {};
-        rename.replaceIfExists = TRUE;
-        rename.rootDirectory = handle;
-        rename.fileNameLength = static_cast<ULONG>(wcslen(name) * sizeof(wchar_t));
-        StringCchCopyW(rename.fileName, ARRAYSIZE(rename.fileName), name);
-        IO_STATUS_BLOCK io = {};
-        error = ErrorOf(Nt().setInformation(file, &io, &rename, sizeof rename, kFileRenameInformation));
-    }
-    if (error == ERROR_SUCCESS) {
-        if (renameOnly) *renameOnly = false;
-        if (written) *written = IdentityOf(file);
-    } else {
-        DeleteOpened(file);  // never a half file, never a stray temporary one
-        if (error == ERROR_SUCCESS) error = ERROR_WRITE_FAULT;
-    }
-    CloseHandle(file);
+    staged.file.Reset(file);
+    staged.temporaryName = name;
+    const DWORD error = WriteAll(file, bytes, size);
+    if (error == ERROR_SUCCESS) return ERROR_SUCCESS;
+    Discard(staged);  // never a half file
     return error;
+}
+
+DWORD HeldFolder::Commit(StagedFile& staged, const wchar_t* name, FileIdentity* written) const {
+    if (written) *written = FileIdentity();
+    if (!staged.Staged()) return ERROR_INVALID_HANDLE;
+    if (!IsPlainName(name)) return ERROR_INVALID_NAME;
+    const DWORD error = ErrorOf(RenameOver(staged.file.Get(), handle, name));
+    if (error != ERROR_SUCCESS) return error;
+    if (written) *written = IdentityOf(staged.file.Get());
+    staged.file.Reset();
+    return ERROR_SUCCESS;
+}
+
+void HeldFolder::Discard(StagedFile& staged) const {
+    if (staged.Staged()) DeleteOpened(staged.file.Get());
+    staged.file.Reset();
+}
+
+DWORD HeldFolder::CommitAtRestart(StagedFile& staged, const wchar_t* name) const {
+    if (!staged.Staged()) return ERROR_INVALID_HANDLE;
+    const std::wstring here = FinalPath();
+    if (here.empty() || !IsPlainName(name)) return ERROR_INVALID_NAME;
+    // Windows keeps the pair by path; the file stays under its temporary name until then.
+    if (!MoveFileExW((here + L"\\" + staged.temporaryName).c_str(), (here + L"\\" + name).c_str(),
+                     MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING)) {
+        return GetLastError();
+    }
+    staged.file.Reset();
+    return ERROR_SUCCESS;
+}
+
+void HeldFolder::RemoveOwnTemporaryFiles() const {
+    std::vector<std::wstring> names;
+    ForEachEntry([&names](const wchar_t* name, EntryKind kind) {
+        if (kind == EntryKind::File && IsOwnTemporaryName(name)) names.emplace_back(name);
+    });
+    for (const std::wstring& name : names) Delete(name.c_str());  // one still held by its install stays
 }
 
 DWORD HeldFolder::Delete(const wchar_t* name) const { return DeleteEntry(name, Deletable::Any); }
@@ -325,8 +509,7 @@ DWORD HeldFolder::DeleteIfFolder(const wchar_t* name) const { return DeleteEntry
 
 DWORD HeldFolder::DeleteEntry(const wchar_t* name, Deletable what) const {
     if (!IsPlainName(name)) return ERROR_INVALID_NAME;
-    const DWORD attributes = ListedAttributes(handle, name);
-    switch (KindOf(attributes)) {
+    switch (KindOf(ListedAttributes(handle, name))) {
         case EntryKind::Missing:
             return ERROR_SUCCESS;
         case EntryKind::Link:
@@ -411,7 +594,7 @@ void HeldFolder::ForEachEntry(const std::function<void(const wchar_t* name, Entr
     for (;;) {
         IO_STATUS_BLOCK io = {};
         const LONG status = Nt().queryDirectory(listing, nullptr, nullptr, nullptr, &io, buffer.data(),
-                                                static_cast<ULONG>(buffer.size()), kFileDirectoryInformation, FALSE,
+                                                static_cast<ULONG>(buffer.size()), kFileFullDirectoryInformation, FALSE,
                                                 nullptr, restart);
         restart = FALSE;
         if (status < 0 || status == kNoMoreFiles) break;
@@ -419,12 +602,64 @@ void HeldFolder::ForEachEntry(const std::function<void(const wchar_t* name, Entr
         for (;;) {
             const auto* entry = reinterpret_cast<const DirectoryEntry*>(buffer.data() + offset);
             const std::wstring name(entry->fileName, entry->fileNameLength / sizeof(wchar_t));
-            if (name != L"." && name != L"..") visit(name.c_str(), KindOf(entry->fileAttributes));
+            if (name != L"." && name != L"..") visit(name.c_str(), KindOf(ListedOf(*entry)));
             if (entry->nextEntryOffset == 0) break;
             offset += entry->nextEntryOffset;
         }
     }
     CloseHandle(listing);
+}
+
+DWORD HeldFolder::MakeChild(const wchar_t* name, PSECURITY_DESCRIPTOR access, HeldFolder& child) const {
+    child.Close();
+    if (!IsPlainName(name)) return ERROR_INVALID_NAME;
+    return ErrorOf(OpenRelative(handle, name, kFolderAccess, kFolderSharing, kCreate, kDirectory, access, child.handle));
+}
+
+DWORD HeldFolder::MakeFreshChild(PSECURITY_DESCRIPTOR access, std::wstring& name, HeldFolder& child) const {
+    DWORD error = ERROR_ALREADY_EXISTS;
+    for (unsigned attempt = 0; attempt < 16 && error == ERROR_ALREADY_EXISTS; ++attempt) {
+        name = TemporaryName(attempt);
+        error = MakeChild(name.c_str(), access, child);
+    }
+    if (error != ERROR_SUCCESS) name.clear();
+    return error;
+}
+
+DWORD HeldFolder::OpenFile(const wchar_t* name, ACCESS_MASK access, DWORD sharing, bool create, OwnedHandle& file) const {
+    file.Reset();
+    if (!IsPlainName(name)) return ERROR_INVALID_NAME;
+    HANDLE opened;
+    const LONG status = OpenRelative(handle, name, access | SYNCHRONIZE, sharing, create ? kCreate : kOpen,
+                                     kNonDirectory, nullptr, opened);
+    if (status >= 0) file.Reset(opened);
+    return ErrorOf(status);
+}
+
+DWORD HeldFolder::MoveEntry(const wchar_t* name, const HeldFolder& to) const {
+    if (!IsPlainName(name)) return ERROR_INVALID_NAME;
+    HANDLE opened;
+    const LONG status = OpenToMove(handle, name, 0, opened);
+    if (status < 0) return ErrorOf(status);
+    OwnedHandle entry(opened);
+    // Windows opens a link itself here; Wine shows a link to a file as that
+    // file, and would move the file behind it out of its own folder.
+    std::wstring own = FinalPath();
+    const std::wstring resolved = FinalPathOf(entry.Get());
+    if (own.empty() || resolved.empty()) return ERROR_BAD_PATHNAME;  // cannot tell: not moved
+    if (own.back() != L'\\') own += L'\\';
+    if (_wcsicmp(resolved.c_str(), (own + name).c_str()) != 0) return ERROR_CANT_RESOLVE_FILENAME;
+    return RenameOpened(entry.Get(), to.handle, name);
+}
+
+DWORD HeldFolder::RenameChildFolder(const wchar_t* name, const wchar_t* newName, const FileIdentity& expected) const {
+    if (!IsPlainName(name) || !IsPlainName(newName)) return ERROR_INVALID_NAME;
+    HANDLE opened;
+    const LONG status = OpenToMove(handle, name, kDirectory, opened);
+    if (status < 0) return ErrorOf(status);
+    OwnedHandle child(opened);
+    if (HandleIsLink(child.Get()) || IdentityOf(child.Get()) != expected) return ERROR_ACCESS_DENIED;
+    return RenameOpened(child.Get(), handle, newName);
 }
 
 DWORD HeldFolder::SetSecurity(PSECURITY_DESCRIPTOR access) const {
@@ -433,7 +668,9 @@ DWORD HeldFolder::SetSecurity(PSECURITY_DESCRIPTOR access) const {
                : GetLastError();
 }
 
-std::wstring HeldFolder::FinalPath() const {
+std::wstring HeldFolder::FinalPath() const { return FinalPathOf(handle); }
+
+std::wstring FinalPathOf(HANDLE handle) {
     std::wstring name(32768, L'\0');
     const DWORD length = GetFinalPathNameByHandleW(handle, &name[0], static_cast<DWORD>(name.size()),
                                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);

@@ -1,5 +1,7 @@
 #include "platform/window_impl.h"
 
+#include "platform/session_end.h"
+
 WNDPROC RegisterSuperclass(const wchar_t* className, const wchar_t* baseClass) {
     appModule.Lock();
     WNDCLASSEXW base = {};
@@ -39,6 +41,7 @@ LRESULT CALLBACK FrameworkWindowProc(HWND window, UINT message, WPARAM wParam, L
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(object));
         object->Attach(window);
     }
+    if (message == WM_QUERYENDSESSION && SessionEndHeld()) return FALSE;  // the install is changing the machine
     LRESULT result = 0;
     if (message != WM_NCDESTROY && object->ProcessWindowMessage(window, message, wParam, lParam, result))
         return result;

@@ -109,6 +109,7 @@ add_library(kelvor_core STATIC
     engine/foreign_programs.cpp
     engine/install_log.cpp
     engine/install_folder.cpp
+    engine/install_folder_lock.cpp
     engine/install_worker.cpp
     engine/payload_check.cpp
     engine/payload_room.cpp
@@ -121,6 +122,7 @@ add_library(kelvor_core STATIC
     engine/taskbar_pins.cpp
     engine/system_folders.cpp
     engine/stale_files.cpp
+    engine/staged_payload.cpp
     engine/uninstall_data_file.cpp
     engine/user_classes.cpp
     engine/written_payload.cpp

@@ -10,6 +10,7 @@ set(KELVOR_UI_PORTABLE_SOURCES
 set(KELVOR_UI_WINDOWS_SOURCES
     ${CMAKE_SOURCE_DIR}/platform/window_impl.cpp
     ${CMAKE_SOURCE_DIR}/platform/dialog_impl.cpp
+    ${CMAKE_SOURCE_DIR}/platform/session_end.cpp
     ${CMAKE_SOURCE_DIR}/platform/message_loop.cpp
     ${CMAKE_SOURCE_DIR}/platform/gdiplus_decoder.cpp
     ${CMAKE_SOURCE_DIR}/platform/image.cpp

@@ -83,6 +83,50 @@ void CheckStaleFilesGone(const HeldFolder& root, const char* folder, const std::
     }
 }
 
+// The temporary files a cut-off install left in the folder entry (the root for an empty one).
+void RemoveTemporaryFilesIn(const HeldFolder& root, const std::string& entry) {
+    if (entry.empty()) {
+        root.RemoveOwnTemporaryFiles();
+        return;
+    }
+    EntryPlace place;
+    HeldFolder folder;
+    if (FindPlace(root, entry, place) && place.folder->OpenChild(place.name.c_str(), false, folder) == ERROR_SUCCESS) {
+        folder.RemoveOwnTemporaryFiles();
+    }
+}
+
+const wchar_t kSessionManager[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+const wchar_t kPendingRenames[] = L"PendingFileRenameOperations";
+
+// An install that could not replace a held file left its new file to replace
+// it at the next restart: after the uninstall that would put a file back into
+// the removed folder. Those pairs go; every other pending operation stays.
+void DropPendingReplacementsInto(const std::wstring& installFolder) {
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS) {
+        return;
+    }
+    DWORD type = 0, size = 0;
+    if (RegQueryValueExW(key, kPendingRenames, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+        type == REG_MULTI_SZ && size >= sizeof(wchar_t)) {
+        std::u16string operations(size / sizeof(wchar_t), u'\0');
+        if (RegQueryValueExW(key, kPendingRenames, nullptr, &type, reinterpret_cast<BYTE*>(&operations[0]), &size) ==
+            ERROR_SUCCESS) {
+            operations.resize(size / sizeof(wchar_t));
+            const std::u16string kept =
+                WithoutReplacementsInto(operations, std::u16string(installFolder.begin(), installFolder.end()));
+            if (kept.size() <= 1) {
+                RegDeleteValueW(key, kPendingRenames);
+            } else if (kept != operations) {
+                RegSetValueExW(key, kPendingRenames, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(kept.data()),
+                               static_cast<DWORD>(kept.size() * sizeof(char16_t)));
+            }
+        }
+    }
+    RegCloseKey(key);
+}
+
 }  // namespace
 
 void RemoveInstalledFiles(const std::wstring& installFolder, const std::wstring& uninstallerProgram, RemovalOutcome& outcome) {
@@ -108,6 +152,9 @@ void RemoveInstalledFiles(const std::wstring& installFolder, const std::wstring&
     std::vector<DWORD> staleResults;
     RemoveStaleFiles(root, &staleResults);
     CheckStaleFilesGone(root, folder, uninstallerProgram, staleResults, outcome);
+    DropPendingReplacementsInto(installFolder);
+    RemoveTemporaryFilesIn(root, std::string());
+    for (const std::string& entry : FoldersHolding(files)) RemoveTemporaryFilesIn(root, entry);
     for (const std::string& entry : FoldersHolding(files)) {
         std::wstring path;
         EntryPlace place;

@@ -61,3 +61,40 @@ bool RunValuePointsInto(const std::u16string& value, const std::u16string& folde
 bool IsQuietSwitch(const std::u16string& argument) {
     return argument.size() == 2 && (argument[0] == u'-' || argument[0] == u'/') && FoldAscii(argument[1]) == u's';
 }
+
+namespace {
+
+std::u16string WithoutMark(std::u16string path, const std::u16string& mark) {
+    return path.compare(0, mark.size(), mark) == 0 ? path.substr(mark.size()) : path;
+}
+
+bool LiesBelow(const std::u16string& path, const std::u16string& folder) {
+    if (folder.empty() || path.size() <= folder.size() + 1 || path[folder.size()] != u'\\') return false;
+    return SameIgnoringAsciiCase(path.substr(0, folder.size()), folder);
+}
+
+}  // namespace
+
+std::u16string WithoutReplacementsInto(const std::u16string& operations, const std::u16string& folder) {
+    std::vector<std::u16string> texts;
+    for (size_t start = 0; start < operations.size();) {
+        const size_t end = operations.find(u'\0', start);
+        texts.push_back(operations.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start));
+        if (end == std::u16string::npos) break;
+        start = end + 1;
+    }
+    while (!texts.empty() && texts.back().empty()) texts.pop_back();  // the closing NULs
+    std::u16string kept;
+    for (size_t k = 0; k < texts.size(); k += 2) {
+        const std::u16string& source = texts[k];
+        const std::u16string destination = k + 1 < texts.size() ? texts[k + 1] : std::u16string();
+        const std::u16string target = WithoutMark(WithoutMark(destination, u"!"), u"\\??\\");
+        if (!destination.empty() && LiesBelow(target, folder)) continue;
+        kept += source;
+        kept += u'\0';
+        kept += destination;
+        kept += u'\0';
+    }
+    kept += u'\0';
+    return kept;
+}

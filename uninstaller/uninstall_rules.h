@@ -26,3 +26,10 @@ bool RunValuePointsInto(const std::u16string& value, const std::u16string& folde
 
 // "-s", as the quiet uninstall command has it, or "/s", in any letter case.
 bool IsQuietSwitch(const std::u16string& argument);
+
+// The text of PendingFileRenameOperations (pairs of NUL-ended paths, source
+// then destination, the whole ended by one more NUL) without the pairs that
+// replace a file below folder at the next restart: a destination, after its
+// "!" (replace) and "\\??\\" marks, inside folder. Deletions (an empty
+// destination) and everything else stay, in their order.
+std::u16string WithoutReplacementsInto(const std::u16string& operations, const std::u16string& folder);

@@ -4,6 +4,7 @@
 
 #include "engine/install_worker.h"
 #include "manifest/install_manifest.h"
+#include "platform/session_end.h"
 #include "ui/skin_image.h"
 #include "wizard/finish_dlg.h"
 #include "wizard/program_icon.h"
@@ -26,6 +27,8 @@ constexpr int kUnfinishedExitCode = 1;
 constexpr int kAbandonedProgress = -100;  // the listeners' notice of an install that did not finish
 constexpr wchar_t kDamagedInstallerMessage[] = L"安装程序已损坏\n请重新下载安装程序";
 constexpr wchar_t kUnfinishedInstallMessage[] = L"安装未完成\n请检查磁盘空间后重新安装";
+// The page's own words, shown by Windows beside the installer while it holds off the end of the session.
+constexpr wchar_t kInstallingReason[] = L"正在为您安装凯沃";
 
 // Copies a skin picture onto a new surface of the given size; a missing
 // picture leaves the surface black, which the pace does not depend on.
@@ -88,6 +91,7 @@ LRESULT ThirdMainDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     CreateControls();
     percent.SetPercent(0);
     NotifyProgressListeners(0);
+    HoldSessionEnd(hwnd, kInstallingReason);  // until the worker is done
     startWorker(kWorkerParam);
     pace = ProgressPace();
     return TRUE;
@@ -119,6 +123,7 @@ LRESULT ThirdMainDlg::OnShowWindow(UINT, WPARAM wParam, LPARAM, BOOL&) {
 
 // installDone is read without a lock: the worker writes it once, as its last act.
 void ThirdMainDlg::OnProgressTick() {
+    if (installDone) ReleaseSessionEnd();
     // An install that stopped before it could finish, or refused its folder,
     // is told to the listeners and the user, and the process ends there: no
     // finish page, no client.

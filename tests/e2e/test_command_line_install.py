@@ -188,10 +188,12 @@ def test_links_in_stale_folders_are_never_followed(wine, fresh_folder, tmp_path)
 
     assert (outside / "tmp-target" / "precious.txt").read_bytes() == b"p"
     assert (outside / "log-target" / "error.log").read_bytes() == b"not through the link"
-    # Wine opens no reparse point as such, so Windows code cannot remove a Unix
-    # symbolic link: here both links stay, and "tmp" stays with its link in it.
-    # That the links themselves go, as on Windows, is not seen under Wine.
-    assert os.path.islink(folder / "log") and os.readlink(folder / "log") == str(outside / "log-target")
+    # Wine opens no reparse point as such, so Windows code can neither remove
+    # nor move a Unix symbolic link: "tmp" stays with its link in it, and the
+    # "log" link stays in the folder object the install replaced with a fresh
+    # one of its own (beside the install folder, under a temporary name). That
+    # the links themselves go, as on Windows, is not seen under Wine.
+    assert not os.path.lexists(folder / "log")
     assert not os.path.islink(folder / "tmp") and os.listdir(folder / "tmp") == ["linked"]
     assert os.readlink(folder / "tmp" / "linked") == str(outside / "tmp-target")
 
@@ -215,16 +217,15 @@ def test_nothing_is_written_or_deleted_through_a_linked_folder(wine, fresh_folde
     for target in targets.values():
         assert sorted(os.listdir(target)) == ["sentinel.txt"], "written into the link's target"
         assert (target / "sentinel.txt").read_bytes() == b"someone else's"
-    # Wine cannot remove a Unix symbolic link from Windows code: here the links
-    # stay as they were, and what matters is that nothing went through them.
-    # That each link goes and a real folder is made in its place, as on
-    # Windows, is not seen under Wine.
-    for name, target in targets.items():
-        assert os.path.islink(folder / name) and os.readlink(folder / name) == str(target), name
-    # Every payload file outside the linked folders is written as usual.
+    # Wine cannot remove or move a Unix symbolic link from Windows code: the
+    # links stay in the folder object the install replaced with a fresh one of
+    # its own, and what matters is that nothing went through them. A real
+    # folder takes each name, as on Windows.
+    for name in targets:
+        assert not os.path.islink(folder / name), name
+    # Every payload file is written as usual.
     for index, name, source in payload_table():
-        if name.split("/")[0] not in targets:
-            assert folder.joinpath(*name.split("/")).read_bytes() == (source.read_bytes() if source else b"")
+        assert folder.joinpath(*name.split("/")).read_bytes() == (source.read_bytes() if source else b"")
 
 
 REFUSED = "C:\\e2e\\refused\\"

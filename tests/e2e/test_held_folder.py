@@ -164,7 +164,7 @@ def test_a_new_folder_below_a_link_into_windows_is_refused(wine, fresh_folder):
     wine.clear_install_log()
     try:
         assert wine.install("/s", "x", fresh_folder + "\\kelvor-below-link", "1") == 2
-        assert not made.exists() or os.listdir(made) == []  # nothing written into it
+        assert not made.exists()  # judged before anything of it was made
     finally:
         os.unlink(link)
         if made.is_dir():

@@ -178,9 +178,14 @@ def test_read_only_uninstall_data_is_reported_in_the_log(wine, fresh_folder):
         pytest.skip("this file system has no immutable flag")
     try:
         assert wine.install("/s", "x", fresh_folder) == 2
+        # Wine keeps no owners: the earlier folder is taken for somebody
+        # else's and swapped for a fresh one, which an immutable file (unlike
+        # a read-only one on Windows) cannot move into. The folder is refused
+        # with the file's line before anything changes. On Windows a folder of
+        # the installer's is locked in place and the install goes on, with the
+        # uninstall data file's lines in the log.
         log = wine.install_log().decode(GBK)
-        assert log.startswith(f"path file exit\r\n{fresh_folder}\\uninstall.dat\r\nopen failed\r\nerror code   5\r\n")
-        assert "value data: " + PRODUCT in log  # the install went on
+        assert log.endswith(f"{fresh_folder}\\uninstall.dat   5\r\n"), log[-300:]
     finally:
         subprocess.run(["chattr", "-i", str(data)])
 

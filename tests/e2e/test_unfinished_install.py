@@ -223,3 +223,62 @@ def test_the_wizard_tells_of_a_drive_that_filled_up_and_ends_with_exit_code_one(
         (drive / "filler.bin").unlink()
         assert not (folder / "uninstall.dat").exists()
         assert not client_started(wine)
+
+
+def fill_fast(mount):
+    """Fills the drive at once: large blocks first, then pages."""
+    with open(mount / "filler.bin", "ab", buffering=0) as out:
+        for block in (b"\0" * (256 * 1024), b"\0" * 4096):
+            try:
+                while out.write(block) == len(block):
+                    pass
+            except OSError:
+                pass  # full for blocks of this size
+
+
+def test_a_drive_that_fills_up_while_the_payload_is_staged_leaves_the_earlier_payload_byte_for_byte(
+        wine, no_registration):
+    with tmpfs_drive(wine, "8m") as drive:
+        folder = earlier_install(wine, drive)
+        stale = folder / "tmp" / "old.txt"
+        stale.parent.mkdir(exist_ok=True)
+        stale.write_bytes(b"stale")
+        # Room for the new payload beside the earlier one and a little more, so that it is staged.
+        page = 4096
+        beside = sum(-(-len(source.read_bytes()) // page) * page for _, _, source in payload_table() if source)
+        fill(drive, leave=beside + 64 * 1024 + 16 * 1024)
+        wine.clear_install_log()
+        process = start(wine, INSTALLER, "/s", "x", "K:\\kelvor", "1")
+        deadline = time.monotonic() + RUN_TIMEOUT
+        while stale.exists() and process.poll() is None and time.monotonic() < deadline:
+            time.sleep(0.001)
+        fill_fast(drive)  # the stale files are gone and the payload is being staged: the drive fills
+        assert process.wait(timeout=RUN_TIMEOUT) == 2
+        (drive / "filler.bin").unlink()
+        files = snapshot(folder)
+        for _, name, _ in payload_table():
+            # Each name holds its earlier bytes, or nothing where the stale-file list took the earlier file.
+            assert files.pop(name, None) in (b"earlier " + name.encode(), None), name
+        assert files == {}, "a temporary file or the uninstall data was left"
+        assert (folder / "kelvor.exe").read_bytes() == b"earlier kelvor.exe"
+        assert registered_location(wine) == "K:\\kelvor"
+        assert not client_started(wine)
+        log = wine.install_log().decode("gbk")
+        lines = [line for line in log.splitlines() if line.endswith("   %d" % ERROR_DISK_FULL)]
+        assert lines and all(line.startswith("K:") for line in lines), log[-600:]
+
+
+def test_a_drive_with_room_for_the_payload_but_not_beside_the_earlier_one_installs_file_by_file(
+        wine, no_registration):
+    with tmpfs_drive(wine, "8m") as drive:
+        assert wine.install("/s", "x", "K:\\kelvor") == 2  # the earlier payload: this one, as large
+        kill_own_programs_and_clear(wine)
+        page = 4096
+        beside = sum(-(-len(source.read_bytes()) // page) * page for _, _, source in payload_table() if source)
+        fill(drive, leave=beside // 2)  # room for the files in turn, not for a second payload beside
+        wine.clear_install_log()
+        assert wine.install("/s", "x", "K:\\kelvor") == 2
+        (drive / "filler.bin").unlink()
+        assert_payload(drive / "kelvor")
+        assert registered_location(wine) == "K:\\kelvor"
+        assert not wine.install_log().endswith(b"   %d\r\n" % ERROR_DISK_FULL)

@@ -4,6 +4,7 @@ payload name and hold it open, so that the install cannot write over it; that
 file is never loaded or run. Seen from outside through the sample programs'
 log, the sales-id file and the install log."""
 import contextlib
+import re
 import shutil
 import subprocess
 import time
@@ -68,13 +69,11 @@ def test_a_planted_file_the_install_cannot_replace_is_neither_loaded_nor_run(win
         assert wine.run(Wine.windows_path(installer), "/s", "x", fresh_folder).returncode == 2
 
     assert wine.program_lines(name) == []
-    assert wine.program_lines(other) != []  # the install went on around it
-    sales_file = folder / "config" / "subSalesID.txt"
-    if name == "js.dll":
-        assert not sales_file.exists()
-        log = wine.install_log().decode("gbk")
-        assert f"not the written file {fresh_folder}\\js.dll   5\r\n" in log, log
-    else:
-        # The post-install command's line is written before the install log
-        # starts afresh after the payload step, so only its absence shows.
-        assert sales_file.read_bytes() == b"31323334"
+    # The folder was somebody else's: a fresh one takes its place and its
+    # entries before anything changes. A file that cannot move along (held
+    # open, or under Wine immutable) keeps the folder his, and the install
+    # refuses it, naming the file: nothing of it is written, loaded or run.
+    assert wine.program_lines(other) == []
+    assert not (folder / "config" / "subSalesID.txt").exists()
+    log = wine.install_log().decode("gbk")
+    assert re.search(re.escape(f"{fresh_folder}\\{name}") + r"   (32|5)\r\n$", log), log

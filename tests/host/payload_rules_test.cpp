@@ -60,6 +60,22 @@ TEST(TakesThePayloadOnlyWhereItFits) {
     CHECK(!RoomSuffices(kMost, {{kMost, 0}, {1, 0}}, 0, 1));
 }
 
+TEST(StagesBesideTheEarlierFilesWhereBothFitElseReplacesInTurn) {
+    // Two new files of 2 and 3 clusters over earlier ones of 1 and 2; the data file takes 1 cluster.
+    const std::vector<PlannedFile> files = {{8000, 4000}, {12000, 8000}};
+    CHECK(RoomNeededBeside(files, 10, 4096) == 6 * 4096);
+    struct Case { int line; uint64_t freeBytes; PayloadRoom room; };
+    const Case cases[] = {
+        {__LINE__, 6 * 4096, PayloadRoom::Beside},
+        {__LINE__, 6 * 4096 - 1, PayloadRoom::InTurn},  // the earlier 3 clusters make room in turn
+        {__LINE__, 3 * 4096, PayloadRoom::InTurn},
+        {__LINE__, 3 * 4096 - 1, PayloadRoom::None},
+        {__LINE__, 0, PayloadRoom::None},
+    };
+    for (const Case& c : cases) CHECK_AT(c.line, RoomFor(c.freeBytes, files, 10, 4096) == c.room);
+    CHECK(RoomFor(kMost, {{kMost, 0}, {1, 0}}, 0, 1) == PayloadRoom::None);  // a sum that saturates never fits
+}
+
 TEST(ReadsOnlyAWholeChecksumTable) {
     const std::string good = "KCRC" + Words({2, 0, 5000, 12, 0xDEADBEEF, 1, 3001, 7, 42});
     std::vector<ChecksumRow> rows;

@@ -66,6 +66,23 @@ TEST(TheRunValueIsOursOnlyWhenItNamesAFileOfTheFolder) {
     CHECK(!RunValuePointsInto(u"\\kelvor.exe", u""));
 }
 
+TEST(PendingReplacementsIntoTheFolderAreDroppedAndNothingElse) {
+    using namespace std::string_literals;
+    const std::u16string folder = u"C:\\kelvor";
+    const std::u16string replace = u"\\??\\C:\\kelvor\\~kelvor-0000000A.tmp\0!\\??\\C:\\KELVOR\\js.dll\0"s;
+    const std::u16string deletion = u"\\??\\C:\\kelvor\\Uninstall.exe\0\0"s;
+    const std::u16string elsewhere = u"\\??\\C:\\a.tmp\0!\\??\\C:\\kelvor2\\js.dll\0"s;
+    struct Case { int line; std::u16string operations; std::u16string kept; };
+    const Case cases[] = {
+        {__LINE__, replace + u"\0"s, u"\0"s},
+        {__LINE__, deletion + replace + elsewhere + u"\0"s, deletion + elsewhere + u"\0"s},
+        {__LINE__, u"\\??\\C:\\x\0\\??\\C:\\kelvor\\sub\\y\0\0"s, u"\0"s},  // a replacement without "!" too
+        {__LINE__, u"\\??\\C:\\x\0\\??\\C:\\kelvor\0\0"s, u"\\??\\C:\\x\0\\??\\C:\\kelvor\0\0"s},  // the folder itself
+        {__LINE__, u""s, u"\0"s},
+    };
+    for (const Case& c : cases) CHECK_AT(c.line, WithoutReplacementsInto(c.operations, folder) == c.kept);
+}
+
 TEST(TheQuietSwitchIsDashOrSlashS) {
     struct Case { int line; const char16_t* argument; bool quiet; };
     const Case cases[] = {

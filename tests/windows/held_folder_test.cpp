@@ -186,3 +186,95 @@ TEST(AFolderThatIsAnotherProgramsCurrentFolderIsHeldAllTheSame) {
     CHECK(parent.OpenChild(L"current", false, child) == ERROR_SUCCESS);
     SetCurrentDirectoryW(before);
 }
+
+// Only name surrogates stand for another entry; every other reparse point is
+// what it shows. Wine has no reparse tags of its own: the table drives the rule.
+TEST(OnlyNameSurrogateReparsePointsAreLinks) {
+    constexpr DWORD kReparse = FILE_ATTRIBUTE_REPARSE_POINT;
+    constexpr DWORD kFolder = FILE_ATTRIBUTE_DIRECTORY;
+    struct TagCase { int line; DWORD attributes; DWORD tag; EntryKind kind; };
+    const TagCase kCases[] = {
+        {__LINE__, FILE_ATTRIBUTE_NORMAL, 0, EntryKind::File},
+        {__LINE__, kFolder, 0, EntryKind::Folder},
+        {__LINE__, kFolder | kReparse, 0xA0000003, EntryKind::Link},  // junction or mount point
+        {__LINE__, kFolder | kReparse, 0xA000000C, EntryKind::Link},  // symbolic link to a folder
+        {__LINE__, kReparse, 0xA000000C, EntryKind::Link},            // symbolic link to a file
+        {__LINE__, kReparse, 0xA000001D, EntryKind::Link},            // Linux subsystem's symbolic link
+        {__LINE__, kReparse, 0x80000013, EntryKind::File},            // deduplicated file
+        {__LINE__, kReparse, 0x80000017, EntryKind::File},            // compressed through the overlay filter
+        {__LINE__, kReparse, 0x9000001A, EntryKind::File},            // cloud placeholder file
+        {__LINE__, kFolder | kReparse, 0x9000601A, EntryKind::Folder},  // cloud placeholder folder
+        {__LINE__, kReparse, 0x8000001B, EntryKind::File},            // app execution alias: no surrogate
+        {__LINE__, kFolder | kReparse, 0, EntryKind::Link},           // attribute without a tag: a link
+        {__LINE__, kFolder, 0xA000000C, EntryKind::Folder},           // a tag field without the attribute means nothing
+        {__LINE__, INVALID_FILE_ATTRIBUTES, 0, EntryKind::Missing},
+    };
+    for (const TagCase& c : kCases) CHECK_AT(c.line, KindOfEntry(c.attributes, c.tag) == c.kind);
+}
+
+TEST(AStagedFileChangesNothingAtItsNameUntilCommittedAndCanBeTriedAgain) {
+    TempFolder temp;
+    CHECK(WriteBytes(temp / L"client.dll", "earlier"));
+    HeldFolder folder;
+    CHECK(folder.Open(temp.Path().c_str()) == ERROR_SUCCESS);
+    StagedFile staged;
+    CHECK(folder.Stage(kPayload.data(), static_cast<DWORD>(kPayload.size()), staged) == ERROR_SUCCESS);
+    CHECK(staged.Staged() && IsOwnTemporaryName(staged.TemporaryName().c_str()));
+    CHECK(ReadBytes(temp / L"client.dll") == "earlier" && EntryCount(folder) == 2);
+    // Another program holds the name: the rename is refused and the staged file stays for another try.
+    HANDLE holder = CreateFileW((temp / L"client.dll").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    CHECK(holder != INVALID_HANDLE_VALUE);
+    CHECK(folder.Commit(staged, L"client.dll") != ERROR_SUCCESS && staged.Staged());
+    CloseHandle(holder);
+    FileIdentity written;
+    CHECK(folder.Commit(staged, L"client.dll", &written) == ERROR_SUCCESS && written.Known() && !staged.Staged());
+    CHECK(ReadBytes(temp / L"client.dll") == kPayload && EntryCount(folder) == 1);
+
+    CHECK(folder.Stage("x", 1, staged) == ERROR_SUCCESS);
+    folder.Discard(staged);
+    CHECK(!staged.Staged() && EntryCount(folder) == 1);
+}
+
+TEST(AReadOnlyFileAtTheNameIsReplaced) {
+    TempFolder temp;
+    CHECK(WriteBytes(temp / L"UninstallLsp.exe", "planted"));
+    CHECK(SetFileAttributesW((temp / L"UninstallLsp.exe").c_str(), FILE_ATTRIBUTE_READONLY));
+    HeldFolder folder;
+    CHECK(folder.Open(temp.Path().c_str()) == ERROR_SUCCESS);
+    CHECK(Write(folder, L"UninstallLsp.exe", kPayload));
+    CHECK(ReadBytes(temp / L"UninstallLsp.exe") == kPayload);
+    CHECK(!(GetFileAttributesW((temp / L"UninstallLsp.exe").c_str()) & FILE_ATTRIBUTE_READONLY));
+}
+
+TEST(OnlyThisInstallersTemporaryNamesAreTakenForItsOwn) {
+    struct Case { int line; const wchar_t* name; bool own; };
+    const Case cases[] = {
+        {__LINE__, L"~kelvor-0123ABCD.tmp", true},
+        {__LINE__, L"~KELVOR-0123abcd.TMP", true},
+        {__LINE__, L"~kelvor-0123ABC.tmp", false},    // seven digits
+        {__LINE__, L"~kelvor-0123ABCDE.tmp", false},  // nine
+        {__LINE__, L"~kelvor-0123ABCG.tmp", false},
+        {__LINE__, L"~kelvor-0123ABCD.tmp.exe", false},
+        {__LINE__, L"kelvor-0123ABCD.tmp", false},
+        {__LINE__, L"~other-0123ABCD.tmp", false},
+        {__LINE__, L"~kelvor-\xFF10\x31\x32\x33\x41\x42\x43\x44.tmp", false},  // a full-width digit
+    };
+    for (const Case& c : cases) CHECK_AT(c.line, IsOwnTemporaryName(c.name) == c.own);
+}
+
+TEST(ACutOffInstallsTemporaryFilesGoAndNothingElse) {
+    TempFolder temp;
+    CHECK(WriteBytes(temp / L"~kelvor-00000001.tmp", "left behind"));
+    CHECK(WriteBytes(temp / L"~kelvor-note.tmp", "the user's"));
+    CHECK(WriteBytes(temp / L"kelvor.exe", "client"));
+    HeldFolder folder;
+    CHECK(folder.Open(temp.Path().c_str()) == ERROR_SUCCESS);
+    StagedFile staged;  // another install's, held: it stays
+    CHECK(folder.Stage("x", 1, staged) == ERROR_SUCCESS);
+    folder.RemoveOwnTemporaryFiles();
+    CHECK(!Exists(temp / L"~kelvor-00000001.tmp"));
+    CHECK(Exists(temp / L"~kelvor-note.tmp") && Exists(temp / L"kelvor.exe"));
+    CHECK(Exists(temp / staged.TemporaryName()));
+    folder.Discard(staged);
+}

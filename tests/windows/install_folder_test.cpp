@@ -88,10 +88,13 @@ TEST(AFolderThatResolvesInsideWindowsOrIsAFileIsNotHeld) {
     TempFolder temp;
     wchar_t windows[MAX_PATH];
     CHECK(GetWindowsDirectoryW(windows, MAX_PATH) > 0);
-    // Made, and then refused by the folder it turned out to be: nothing in it is touched.
+    // Judged by the folder it would be before anything of it is made: neither it nor a parent is made.
     const std::wstring inside = std::wstring(windows) + L"\\kelvor-install-folder-test";
     HeldFolder folder;
     CHECK(HoldInstallFolder(inside.c_str(), folder) == ERROR_ACCESS_DENIED && !folder.IsOpen());
+    CHECK(!Exists(inside));
+    CHECK(HoldInstallFolder((inside + L"\\below").c_str(), folder) == ERROR_ACCESS_DENIED && !folder.IsOpen());
+    CHECK(!Exists(inside));
     RemoveDirectoryW(inside.c_str());
     CHECK(WriteBytes(temp / L"file", "x"));
     CHECK(HoldInstallFolder((temp / L"file").c_str(), folder) == ERROR_DIRECTORY && !folder.IsOpen());

@@ -58,6 +58,13 @@ HMODULE WINAPI RefusingFirstLoad(const wchar_t* path, HANDLE reserved, DWORD fla
     return LoadLibraryExW(path, reserved, flags);
 }
 
+// The sales id step as the worker runs it, in the install folder it holds.
+bool WriteSalesIdIn(const std::wstring& installFolder) {
+    HeldFolder held;
+    CHECK(held.Open(installFolder.c_str()) == ERROR_SUCCESS);
+    return WriteSubSalesId(held, installFolder.c_str());
+}
+
 }  // namespace
 
 TEST(SalesIdFileIsWrittenOnlyWhenTheEncoderSucceeds) {
@@ -87,7 +94,7 @@ TEST(SalesIdFileIsWrittenOnlyWhenTheEncoderSucceeds) {
         RememberAsWritten(library);
         SetEnvironmentVariableW(L"KELVOR_FAKE_ENCODER", c.behaviour);
 
-        CHECK_AT(c.line, WriteSubSalesId(folder.Path().c_str()) == c.result);
+        CHECK_AT(c.line, WriteSalesIdIn(folder.Path()) == c.result);
         CHECK_AT(c.line, ReadBytes(file) == c.content);
         // The installer keeps the library loaded; the test lets it go so that its folder can be removed.
         if (HMODULE loaded = GetModuleHandleW(library.c_str())) FreeLibrary(loaded);
@@ -99,8 +106,24 @@ TEST(SalesIdFileCreatesTheConfigFolder) {
     const std::wstring library = folder / L"js.dll";
     CHECK(CopyFileW((OwnFolder() + L"\\..\\..\\sample-programs\\js.dll").c_str(), library.c_str(), FALSE));
     RememberAsWritten(library);
-    CHECK(WriteSubSalesId(folder.Path().c_str()));
+    CHECK(WriteSalesIdIn(folder.Path()));
     CHECK(ReadBytes(folder / L"config\\subSalesID.txt") == "3737");
+    if (HMODULE loaded = GetModuleHandleW(library.c_str())) FreeLibrary(loaded);
+}
+
+// A hard link at the file's name (to a file of somebody else's) is replaced
+// as a name: the other file keeps its bytes.
+TEST(SalesIdFileIsNeverWrittenThroughALink) {
+    TempFolder folder, elsewhere;
+    const std::wstring library = folder / L"js.dll";
+    CHECK(CopyFileW((OwnFolder() + L"\\..\\..\\sample-programs\\js.dll").c_str(), library.c_str(), FALSE));
+    RememberAsWritten(library);
+    const std::wstring theirs = elsewhere / L"theirs.txt";
+    CHECK(WriteBytes(theirs, "theirs") && CreateDirectoryW((folder / L"config").c_str(), nullptr));
+    CHECK(CreateHardLinkW((folder / L"config\\subSalesID.txt").c_str(), theirs.c_str(), nullptr));
+    CHECK(WriteSalesIdIn(folder.Path()));
+    CHECK(ReadBytes(folder / L"config\\subSalesID.txt") == "3737");
+    CHECK(ReadBytes(theirs) == "theirs");
     if (HMODULE loaded = GetModuleHandleW(library.c_str())) FreeLibrary(loaded);
 }
 
@@ -134,7 +157,7 @@ TEST(SalesIdEncoderFindsTheLibrariesItImportsInItsOwnFolderOnly) {
         if (c.helper == Helper::InCurrentFolder) SetCurrentDirectoryW(elsewhere.Path().c_str());
         if (c.helper == Helper::OnPath) SetEnvironmentVariableW(L"PATH", (elsewhere.Path() + L";" + oldPath).c_str());
 
-        CHECK_AT(c.line, WriteSubSalesId(folder.Path().c_str()) == c.result);
+        CHECK_AT(c.line, WriteSalesIdIn(folder.Path()) == c.result);
         CHECK_AT(c.line, ReadBytes(folder / L"config\\subSalesID.txt") == c.content);
         SetCurrentDirectoryW(oldCurrent);
         SetEnvironmentVariableW(L"PATH", oldPath);
@@ -163,7 +186,7 @@ TEST(SalesIdEncoderThatIsNotTheWrittenFileIsNotLoaded) {
         }
         DeleteFileW(InstallLogPath());
 
-        CHECK_AT(c.line, !WriteSubSalesId(folder.Path().c_str()));
+        CHECK_AT(c.line, !WriteSalesIdIn(folder.Path()));
         CHECK_AT(c.line, GetModuleHandleW(library.c_str()) == nullptr);
         CHECK_AT(c.line, ReadBytes(folder / L"config\\subSalesID.txt") == "kept");
         const std::string line = ReadBytes(InstallLogPath());
@@ -200,7 +223,7 @@ TEST(SalesIdEncoderLoadsWithTheOlderSearchFlagWhereTheNewerAreRefused) {
         refusal = c.refusal;
         loadLibraryEx = RefusingFirstLoad;
 
-        CHECK_AT(c.line, WriteSubSalesId(folder.Path().c_str()) == c.result);
+        CHECK_AT(c.line, WriteSalesIdIn(folder.Path()) == c.result);
 
         loadLibraryEx = LoadLibraryExW;
         CHECK_AT(c.line, loadCalls.size() == c.flags.size());

@@ -16,6 +16,9 @@
 //                                      exit code 1 when its folder could not be made or read
 //   probe hold PATH STOP               opens PATH for reading, sharing reading only, prints "held", and keeps
 //                                      it open until the file STOP exists (at most 5 minutes)
+//   probe queryend IMAGE               sends WM_QUERYENDSESSION to every visible top-level window of the
+//                                      programs whose file name is IMAGE; one line a window: its class and
+//                                      the answer (1 lets the session end, 0 holds it off)
 //   probe ancestors NAME WAIT_MS       waits at most WAIT_MS for a process of that program name, then prints the
 //                                      program names of its parent, that one's parent, ..., one a line
 //                                      ("gone" for a parent that no longer runs); exit code 1 when none came
@@ -246,6 +249,39 @@ int Hold(const wchar_t* path, const wchar_t* stop) {
     return 0;
 }
 
+struct QueryEnd {
+    std::wstring image;
+    int windows = 0;
+};
+
+BOOL CALLBACK QueryEndOf(HWND window, LPARAM data) {
+    auto& query = *reinterpret_cast<QueryEnd*>(data);
+    if (!IsWindowVisible(window)) return TRUE;
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    HANDLE opened = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
+    if (!opened) return TRUE;
+    wchar_t path[MAX_PATH];
+    DWORD length = MAX_PATH;
+    const bool named = QueryFullProcessImageNameW(opened, 0, path, &length);
+    CloseHandle(opened);
+    const wchar_t* name = named ? wcsrchr(path, L'\\') : nullptr;
+    if (!name || lstrcmpiW(name + 1, query.image.c_str()) != 0) return TRUE;
+    wchar_t className[128] = L"";
+    GetClassNameW(window, className, 128);
+    DWORD_PTR answer = 0;
+    const bool answered = SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer);
+    Print(std::wstring(className) + L" " + (answered ? std::to_wstring(answer ? 1 : 0) : L"none"));
+    ++query.windows;
+    return TRUE;
+}
+
+int QueryEndSession(const wchar_t* image) {
+    QueryEnd query{image};
+    EnumWindows(QueryEndOf, reinterpret_cast<LPARAM>(&query));
+    return query.windows ? 0 : 1;
+}
+
 // Wine's explorer.exe registers no shell window (GetShellWindow gives none), so
 // the tests that need one register this program's.
 int StandInForShell(const wchar_t* stop) {
@@ -360,6 +396,7 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"keeps-acls") return KeepsAcls();
     if (command == L"move-when-gone" && argc == 5) return MoveWhenGone(argv[2], argv[3], argv[4]);
     if (command == L"hold" && argc == 4) return Hold(argv[2], argv[3]);
+    if (command == L"queryend" && argc == 3) return QueryEndSession(argv[2]);
     if (command == L"shell" && argc == 3) return StandInForShell(argv[2]);
     if (command == L"ancestors" && argc == 4) return PrintAncestors(argv[2], _wtoi(argv[3]));
     std::fprintf(stderr, "usage: see the comment at the top of probe.cpp\n");
