@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <cwchar>
+
 #include "manifest/install_manifest.h"
 #include "manifest/resolve_install_dir.h"
 #include "platform/code_page.h"
@@ -17,7 +19,7 @@ namespace {
 bool ReadProgramFiles(char* out) {
     PWSTR folder = nullptr;
     const bool known = SUCCEEDED(SHGetKnownFolderPath(FOLDERID_ProgramFilesX86, KF_FLAG_DONT_VERIFY, nullptr, &folder));
-    const bool fits = known && folder && lstrlenW(folder) < static_cast<int>(kPathSize) &&
+    const bool fits = known && folder && wcsnlen(folder, kPathSize) < static_cast<size_t>(kPathSize) &&
                       WideToNarrowExact(folder, out, kPathSize);
     CoTaskMemFree(folder);
     return fits;

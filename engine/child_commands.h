@@ -19,7 +19,7 @@ bool BuildQuotedCommand(char* out, size_t outSize, const char* programPath, cons
 // separator. Gives "\"" folder "\" program "\" " arguments.
 bool BuildInstalledProgramCommand(char* out, size_t outSize, const char* folder, const char* entry);
 
-// The icon-animation program for the system's bitness (the 64-bit one when the
-// installer runs under WOW64), with "-install_kelvor_icon_animation" and the
+// The icon-animation program for the system's machine (the x64 one when wow64,
+// on x64 Windows), with "-install_kelvor_icon_animation" and the
 // shortcut name.
 bool BuildIconAnimationCommand(char* out, size_t outSize, const char* folder, bool wow64, const char* shortcutName);

@@ -1,6 +1,7 @@
 #include "child_programs.h"
 
 #include <windows.h>
+#include <strsafe.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "platform/desktop_shell.h"
 #include "platform/full_path_library.h"
 #include "platform/held_program.h"
+#include "platform/native_machine.h"
 #include "platform/owned_handle.h"
 
 namespace {
@@ -34,7 +36,6 @@ constexpr int32_t kEncodeMode = 1;
 // 32-bit arguments, 0 for success.
 using EncodeFn = int32_t(WINAPI*)(char* output, int32_t* outputLength, const char* input, int32_t inputLength,
                                   int32_t mode, int32_t reserved);
-using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, BOOL*);
 
 STARTUPINFOW ShownNormally() {
     STARTUPINFOW startup = {};
@@ -102,22 +103,6 @@ bool FindResourceBytes(int number, const wchar_t* type, const void*& bytes, DWOR
     return bytes != nullptr;
 }
 
-// True on 64-bit Windows, where the 64-bit icon-animation program is the one to
-// start: the 32-bit installer sees it as WOW64, and a 64-bit build of the
-// installer runs nowhere else.
-bool OnSixtyFourBitWindows() {
-#ifdef _WIN64
-    return true;
-#else
-    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-    // Looked up at run time: systems before WOW64 have no such function, and they are 32-bit.
-    auto isWow64Process = kernel ? reinterpret_cast<IsWow64ProcessFn>(
-                                       reinterpret_cast<void*>(GetProcAddress(kernel, "IsWow64Process")))
-                                 : nullptr;
-    BOOL wow64 = FALSE;
-    return isWow64Process && isWow64Process(GetCurrentProcess(), &wow64) && wow64;
-#endif
-}
 
 // The sales id of this installer's file name as code page 936 text of at most 299 bytes.
 bool ReadOwnSalesId(char* id) {
@@ -179,7 +164,7 @@ void ReportInstallEvent(const char* eventArgument, const char* prefix) {
     DWORD size = 0;
     wchar_t widePrefix[4];
     char shortPrefix[4] = {};
-    strncpy(shortPrefix, prefix, 3);  // Windows takes only the first three characters
+    StringCchCopyNA(shortPrefix, ARRAYSIZE(shortPrefix), prefix, 3);  // Windows takes only the first three characters
     if (!FindResourceBytes(kReporterResource, L"EXE", bytes, size) || !NarrowToWide(shortPrefix, widePrefix, 4)) {
         return;
     }
@@ -204,10 +189,15 @@ void RunExtraSoftware() {
                           [](const char* event) { ReportInstallEvent(event, "Col"); }});
 }
 
+bool IconAnimationIsX64(NativeMachine machine) {
+    return machine == NativeMachine::X64;
+}
+
 void StartIconAnimation() {
     char command[kIconAnimationCommandSize];
     wchar_t wide[kIconAnimationCommandSize];
-    if (!BuildIconAnimationCommand(command, sizeof command, installManifest.installDir, OnSixtyFourBitWindows(),
+    if (!BuildIconAnimationCommand(command, sizeof command, installManifest.installDir,
+                                   IconAnimationIsX64(SystemNativeMachine()),
                                    installManifest.shortcutName) ||
         !NarrowToWide(command, wide, kIconAnimationCommandSize)) {
         return;

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "platform/held_folder.h"
+#include "platform/native_machine.h"
 
 constexpr unsigned kWideRunWaitMs = 3000;
 constexpr unsigned kNarrowRunWaitMs = 1000;
@@ -39,9 +40,15 @@ void ReportInstallEvent(const char* eventArgument, const char* prefix);
 // Runs the accepted extra-software offers and reports the declined ones ("Col").
 void RunExtraSoftware();
 
-// Starts the icon-animation program of the system's bitness from installDir
+// Starts the icon-animation program of the system's machine from installDir
 // with the shortcut name; waits at most 3000 ms.
 void StartIconAnimation();
+
+// Whether the icon animation to start is the x64 program "ZIDuver64.exe": on
+// x64 Windows only. Every other system gets the x86 "ZIDuver.exe", which they
+// all run: Windows on ARM runs x86 programs, while only Windows 11 on ARM
+// emulates x64 ones (Windows 10 on ARM cannot start ZIDuver64.exe).
+bool IconAnimationIsX64(NativeMachine machine);
 
 // Writes "config\subSalesID.txt" below heldFolder (the install folder
 // installFolder, held) from the sales id in the installer's own file name,

@@ -1,6 +1,7 @@
 #include "engine/staged_payload.h"
 
 #include <windows.h>
+#include <strsafe.h>
 
 #include <algorithm>
 #include <cwchar>
@@ -23,7 +24,7 @@ constexpr DWORD kFirstRetryWaitMs = 50;
 void AppendEntryLine(const char* folder, const wchar_t* entry, size_t length, DWORD error) {
     wchar_t shown[2 * kPathSize];
     if (NarrowToWide(folder, shown, kPathSize)) {
-        wcsncat(shown, entry, length);
+        StringCchCatNW(shown, ARRAYSIZE(shown), entry, length);
         AppendLogLine(shown, static_cast<int>(error));
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/dll_search.h"
 
 #include <delayimp.h>
+#include <strsafe.h>
 
 #include "platform/full_path_library.h"
 
@@ -21,7 +22,7 @@ bool SystemFolderPath(const wchar_t* name, wchar_t (&path)[MAX_PATH]) {
     const size_t nameLength = wcslen(name);
     if (folderLength == 0 || folderLength + 1 + nameLength >= MAX_PATH) return false;
     path[folderLength] = L'\\';
-    wcscpy(path + folderLength + 1, name);
+    StringCchCopyW(path + folderLength + 1, MAX_PATH - folderLength - 1, name);
     return true;
 }
 

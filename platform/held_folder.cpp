@@ -2,6 +2,7 @@
 
 #include "platform/owned_handle.h"
 
+#include <strsafe.h>
 #include <winternl.h>
 
 #include <cwchar>
@@ -249,7 +250,7 @@ LONG RenameOpened(HANDLE file, HANDLE folder, const wchar_t* name, int informati
     rename.flags = flags;
     rename.rootDirectory = folder;
     rename.fileNameLength = static_cast<ULONG>(wcslen(name) * sizeof(wchar_t));
-    wcscpy(rename.fileName, name);
+    StringCchCopyW(rename.fileName, ARRAYSIZE(rename.fileName), name);
     IO_STATUS_BLOCK io = {};
     return Nt().setInformation(file, &io, &rename, sizeof rename, informationClass);
 }

@@ -29,6 +29,7 @@ for side in "${sides[@]}"; do
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS=-Werror=date-time -DCMAKE_CXX_FLAGS=-Werror=date-time \
         -DCMAKE_RC_FLAGS=--preprocessor-arg=-Werror=date-time >/dev/null
   build_installer "$side" unsigned
+  /usr/bin/python3 "$repo/tools/check_hardening.py" "$work/$side/build" | grep -v '^hardening: ok '
   cp "$work/$side/build/installer.exe" "$work/$side.unsigned.exe"
   cmake "$work/$side/build" -DKELVOR_SIGN_PKCS12="$work/key/signing.p12" \
         -DKELVOR_SIGN_PASSWORD_FILE="$work/key/password.txt" >/dev/null

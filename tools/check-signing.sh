@@ -17,5 +17,6 @@ echo "Signing: a $KELVOR_WINDOWS_PRESET build signed with a throwaway test key i
 cmake -S . -B "$build" -G Ninja --toolchain "$toolchain" -DCMAKE_BUILD_TYPE=Release \
       -DKELVOR_SIGN_PKCS12="$key/signing.p12" -DKELVOR_SIGN_PASSWORD_FILE="$key/password.txt" >/dev/null
 cmake --build "$build" --target installer probe
+/usr/bin/python3 tools/check_hardening.py "$build"
 KELVOR_BUILD_DIR=$build KELVOR_SOURCE_DIR=$repo KELVOR_SIGNING_AUTHORITY=$key/ca.crt \
   /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/e2e/test_signature.py

@@ -12,7 +12,7 @@ packages=(
   python3 python3-pytest python3-pil
   locales e2fsprogs
   clang libclang-rt-14-dev
-  lld llvm
+  lld lld-16 llvm
   osslsigncode openssl
 )
 

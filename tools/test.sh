@@ -37,6 +37,8 @@ show_reruns() {
 trap show_reruns EXIT
 cmake --preset "$KELVOR_WINDOWS_PRESET" >/dev/null
 cmake --build --preset "$KELVOR_WINDOWS_PRESET"
+# The binary rules of the programs that run elevated, one line per program and rule.
+/usr/bin/python3 tools/check_hardening.py "build/$KELVOR_WINDOWS_PRESET"
 ctest --preset "$KELVOR_WINDOWS_PRESET"
 
 # Where the 32-bit product was tested, the 64-bit build installs from the
@@ -45,6 +47,7 @@ if [ "$KELVOR_WINE_KIND" = 32 ]; then
   echo "Wine: smoke install of the windows64 build"
   cmake --preset windows64 >/dev/null
   cmake --build --preset windows64
+  /usr/bin/python3 tools/check_hardening.py build/windows64
   KELVOR_BUILD_DIR=$repo/build/windows64 KELVOR_SOURCE_DIR=$repo \
     /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/e2e/test_command_line_install.py
 fi

@@ -5,12 +5,30 @@ set(KELVOR_PAYLOAD_DIR "" CACHE PATH "Client folder to build the payload from (d
 set(KELVOR_FOOTER_NOTE "版本 3.8450" CACHE STRING "Welcome page footer note, right")
 set(KELVOR_FOOTER_CREDIT "凯沃网络加速" CACHE STRING "Welcome page footer credit, bold, left of the note")
 
-set(KELVOR_WINDOWS_DEFINITIONS UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601
+# strsafe.h's bounded copies, without its renaming of the C library's own
+# functions (the C++ library's headers name them).
+set(KELVOR_WINDOWS_DEFINITIONS UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 STRSAFE_NO_DEPRECATE
     KELVOR_SITE_HOST="${KELVOR_SITE_HOST}")
 # One file that needs only system DLLs: the C++ runtime and threads are linked in.
 # No link time stamp either, so that every program embedded in installer.exe
 # is the same file in every build of one commit.
 set(KELVOR_STATIC_LINK -static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp)
+
+# Our programs run elevated on machines their users do not control:
+# every frame with a buffer checks its guard, and the C library's copies
+# check the sizes the compiler knows. The guard and the failure calls are
+# runtime/stack_guard.c's (never libssp's start-up, which loads DLLs before the
+# program limits its DLL search); libssp gives only the checked copies.
+set(KELVOR_HARDENED_COMPILE_OPTIONS -fstack-protector-strong -D_FORTIFY_SOURCE=2)
+set(KELVOR_STACK_GUARD_SOURCE ${CMAKE_SOURCE_DIR}/runtime/stack_guard.c)
+# Link settings of every hardened program: no SEH handlers are ever
+# registered (GCC unwinds with DWARF tables), so a 32-bit program says so;
+# a 64-bit one is shadow-stack compatible (LLVM's linker only).
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(KELVOR_HARDENED_LINK_OPTIONS "LINKER:--Xlink=/cetcompat")
+else()
+  set(KELVOR_HARDENED_LINK_OPTIONS -Wl,--no-seh)
+endif()
 
 # The application manifest names the machine of the program it belongs to;
 # Windows (and Wine) apply it to a process of that machine only. The 64-bit
@@ -84,6 +102,7 @@ add_library(kelvor_core STATIC
     platform/held_program.cpp
     platform/registry.cpp
     platform/held_folder.cpp
+    platform/native_machine.cpp
     engine/admin_temp_program.cpp
     engine/child_programs.cpp
     engine/file_primitives.cpp
@@ -120,16 +139,18 @@ add_library(kelvor_core STATIC
     wizard/setup_dlg.cpp
     platform/browser_host.cpp platform/browser_events.cpp platform/browser_document.cpp platform/browser_emulation.cpp
     wizard/vertify_dlg.cpp
+    ${KELVOR_STACK_GUARD_SOURCE}
 )
 target_include_directories(kelvor_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(kelvor_core PUBLIC ${KELVOR_WINDOWS_DEFINITIONS})
 target_link_options(kelvor_core PUBLIC ${KELVOR_STATIC_LINK})
+target_compile_options(kelvor_core PUBLIC ${KELVOR_HARDENED_COMPILE_OPTIONS})
 # zlib (Debian's MinGW-w64 build, linked in statically) computes the payload
 # check's CRC-32, the same function the build's table was made with.
 find_library(KELVOR_ZLIB NAMES libz.a REQUIRED)
 find_path(KELVOR_ZLIB_INCLUDE zlib.h REQUIRED)
 target_include_directories(kelvor_core PRIVATE ${KELVOR_ZLIB_INCLUDE})
-target_link_libraries(kelvor_core PUBLIC ole32 oleaut32 advapi32 shell32 uuid ${KELVOR_ZLIB})
+target_link_libraries(kelvor_core PUBLIC ole32 oleaut32 advapi32 shell32 uuid ${KELVOR_ZLIB} ssp)
 set_source_files_properties(wizard/first_main_dlg.cpp PROPERTIES COMPILE_DEFINITIONS
     "KELVOR_FOOTER_NOTE=\"${KELVOR_FOOTER_NOTE}\";KELVOR_FOOTER_CREDIT=\"${KELVOR_FOOTER_CREDIT}\"")
 
@@ -172,7 +193,9 @@ set(KELVOR_INSTALLER_SOURCES app/main.cpp app/terminate_handler.cpp resources/in
 # its first line runs, so a DLL planted in a download folder would be loaded.
 # Delay-loaded, they come after the program has limited the search to the
 # system folder. What stays at load time: kernel32, advapi32 and msvcrt.
-find_program(KELVOR_LLD NAMES ld.lld REQUIRED)
+# LLVM 16's linker, the first of Debian's that marks a program shadow-stack
+# compatible and run from swap.
+find_program(KELVOR_LLD NAMES ld.lld-16 REQUIRED)
 set(KELVOR_DELAY_LOADED_DLLS user32 gdi32 ole32 oleaut32 shell32)
 set(KELVOR_DELAY_IMPORT_DIR ${CMAKE_BINARY_DIR}/delay-import-libs)
 list(TRANSFORM KELVOR_DELAY_LOADED_DLLS PREPEND ${KELVOR_DELAY_IMPORT_DIR}/lib OUTPUT_VARIABLE delay_import_libs)
@@ -186,13 +209,28 @@ add_custom_command(OUTPUT ${delay_import_libs}
 add_custom_target(kelvor_delay_import_libs DEPENDS ${delay_import_libs})
 list(TRANSFORM KELVOR_DELAY_LOADED_DLLS APPEND .dll OUTPUT_VARIABLE delay_loaded_names)
 list(JOIN delay_loaded_names "," delay_loaded_names)
-function(kelvor_link_installer target)
-  target_link_libraries(${target} PRIVATE kelvor_core)
-  target_link_options(${target} PRIVATE ${KELVOR_INSTALLER_LINK_OPTIONS})
+# The link of every program of ours that runs elevated (the installers, the
+# uninstaller, the statistics reporter): LLVM's linker, the delay-loaded DLLs,
+# the hardened settings.
+function(kelvor_link_with_lld target)
+  target_link_options(${target} PRIVATE ${KELVOR_HARDENED_LINK_OPTIONS})
   set_target_properties(${target} PROPERTIES
       CXX_LINKER_LAUNCHER "${KELVOR_PYTHON};${CMAKE_SOURCE_DIR}/tools/link_with_lld.py;${KELVOR_LLD};${KELVOR_DELAY_IMPORT_DIR};${delay_loaded_names}"
       LINK_DEPENDS "${delay_import_libs};${CMAKE_SOURCE_DIR}/tools/link_with_lld.py")
-  add_dependencies(${target} kelvor_delay_import_libs kelvor_payload_checksums)
+  add_dependencies(${target} kelvor_delay_import_libs)
+endfunction()
+# The uninstaller and the statistics reporter (samples/) are linked the installer's way too.
+kelvor_link_with_lld(uninstaller)
+kelvor_link_with_lld(statistics_reporter)
+function(kelvor_link_installer target)
+  target_link_libraries(${target} PRIVATE kelvor_core)
+  target_link_options(${target} PRIVATE ${KELVOR_INSTALLER_LINK_OPTIONS})
+  # Started from a network share or a removable disk, the image is copied to
+  # the page file first: a medium that goes away mid-install cannot turn a
+  # read of the mapped payload into an in-page error.
+  target_link_options(${target} PRIVATE "SHELL:-Xlinker --Xlink=/swaprun:cd,net")
+  kelvor_link_with_lld(${target})
+  add_dependencies(${target} kelvor_payload_checksums)
 endfunction()
 
 add_executable(installer WIN32 ${KELVOR_INSTALLER_SOURCES})

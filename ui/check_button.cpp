@@ -30,7 +30,7 @@ void ComposeCheckBoxFaces(HWND window, CSurface (&faces)[2], int width, int heig
         CScopedFont font(face.Dc(), kYaHeiFace, -12);
         if (look.transparentText) SetBkMode(face.Dc(), TRANSPARENT);
         SetTextColor(face.Dc(), look.text);
-        TextOutW(face.Dc(), kLabelX, 0, label, lstrlenW(label));
+        TextOutW(face.Dc(), kLabelX, 0, label, static_cast<int>(wcslen(label)));
     }
     ReleaseDC(window, windowDc);
 }

@@ -19,7 +19,7 @@ void BlendPicture(HDC dc, int number, int x, int y) {
 void DrawLabel(HDC dc, int height, COLORREF colour, int x, int y, const wchar_t* text) {
     CScopedFont font(dc, kYaHeiFace, height);
     SetTextColor(dc, colour);
-    TextOutW(dc, x, y, text, lstrlenW(text));
+    TextOutW(dc, x, y, text, static_cast<int>(wcslen(text)));
 }
 
 }  // namespace

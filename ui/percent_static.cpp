@@ -1,5 +1,7 @@
 #include "ui/percent_static.h"
 
+#include <strsafe.h>
+
 #include "ui/control_rect.h"
 #include "ui/percent_layout.h"
 #include "ui/skin_image.h"
@@ -35,9 +37,9 @@ LRESULT CPercentStatic::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
 }
 
 void CPercentStatic::SetPercent(int value) {
-    wsprintfW(text, L"%d", value);
+    StringCchPrintfW(text, ARRAYSIZE(text), L"%d", value);
     background.BitBlt(face.Dc(), 0, 0, width, height, position.left, position.top);  // wipes the old digits
-    TextOutW(face.Dc(), PercentTextX(value), 0, text, lstrlenW(text));
+    TextOutW(face.Dc(), PercentTextX(value), 0, text, static_cast<int>(wcslen(text)));
     HDC dc = GetDC(hwnd);
     face.CopyTo(dc);
     ReleaseDC(hwnd, dc);

@@ -12,6 +12,6 @@ void ComposeTextLinkFace(HWND window, CSurface& face, int width, int height, con
     face.Fill(look.canvas);
     CScopedFont font(face.Dc(), look.face, -12);
     SetTextColor(face.Dc(), look.text);  // opaque text background, white by default
-    TextOutW(face.Dc(), 0, 0, look.caption, lstrlenW(look.caption));
+    TextOutW(face.Dc(), 0, 0, look.caption, static_cast<int>(wcslen(look.caption)));
     ReleaseDC(window, windowDc);
 }

@@ -137,14 +137,15 @@ TextConversion ComposeBrowsedFolder(const char* picked, TextConversion conversio
     if (conversion != TextConversion::Exact) return conversion;
     const char* name = folderName && folderName[0] ? folderName : kDefaultFolderName;
     const size_t pickedLength = std::strlen(picked);
+    const size_t nameLength = std::strlen(name);
     // A "\" that is the second byte of the last character is no separator.
     const size_t separator = EndsWithSeparator(picked, pickedLength) ? 0 : 1;
-    if (pickedLength + separator + std::strlen(name) + 1 > static_cast<size_t>(kPathSize))
+    if (pickedLength + separator + nameLength + 1 > static_cast<size_t>(kPathSize))
         return TextConversion::TooLong;
     char composed[kPathSize] = {};
     std::memcpy(composed, picked, pickedLength);
     if (separator) composed[pickedLength] = '\\';
-    std::strcpy(composed + pickedLength + separator, name);
+    std::memcpy(composed + pickedLength + separator, name, nameLength);  // composed is zeroed: terminated
     Store(installDir, composed);
     return TextConversion::Exact;
 }

@@ -145,7 +145,7 @@ void FirstMainDlg::LayOutFolderLine() {
         const TextSize size = FitFolderText(reinterpret_cast<char16_t*>(folderText), [dc](const char16_t* text) {
             const auto* wide = reinterpret_cast<const wchar_t*>(text);
             SIZE measured = {};
-            GetTextExtentPoint32W(dc, wide, lstrlenW(wide), &measured);
+            GetTextExtentPoint32W(dc, wide, static_cast<int>(wcslen(wide)), &measured);
             return TextSize{measured.cx, measured.cy};
         });
         folderSize = {size.cx, size.cy};

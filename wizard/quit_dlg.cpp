@@ -21,7 +21,7 @@ void CQuitDlg::DrawQuestion() {
     HDC dc = background.Dc();
     CScopedFont font(dc, kYaHeiFace, kQuestionFontHeight);
     SetTextColor(dc, kMessageText);
-    TextOutW(dc, kQuestionX, kQuestionY, kQuestion, lstrlenW(kQuestion));
+    TextOutW(dc, kQuestionX, kQuestionY, kQuestion, static_cast<int>(wcslen(kQuestion)));
 }
 
 LRESULT CQuitDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {

@@ -49,7 +49,7 @@ const wchar_t* Wide(const char16_t* text) { return reinterpret_cast<const wchar_
 TextConversion ConvertFolderText(const wchar_t* text, char (&out)[kPathSize]) {
     if (WideToNarrowExact(text, out, kPathSize)) return TextConversion::Exact;
     // A character takes at most two bytes: with that room only a missing character can fail.
-    std::vector<char> roomy(2 * static_cast<size_t>(lstrlenW(text)) + 1);
+    std::vector<char> roomy(2 * static_cast<size_t>(wcslen(text)) + 1);
     return WideToNarrowExact(text, roomy.data(), static_cast<int>(roomy.size())) ? TextConversion::TooLong
                                                                                   : TextConversion::Unrepresentable;
 }

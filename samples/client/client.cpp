@@ -17,6 +17,7 @@
 
 #include <wchar.h>
 #include <windows.h>
+#include <strsafe.h>
 
 #include "sample_log/sample_log.h"
 
@@ -39,16 +40,16 @@ const wchar_t* InOwnFolder(const wchar_t* name) {
     const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
     wchar_t* slash = length && length < MAX_PATH ? wcsrchr(path, L'\\') : nullptr;
     if (!slash) return L"?";
-    lstrcpyW(slash + 1, name);
+    StringCchCopyW(slash + 1, ARRAYSIZE(path) - (slash + 1 - path), name);
     return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES ? L"1" : L"0";
 }
 
 void LogCloseRequest() {
     wchar_t line[200];
-    lstrcpyW(line, L"kelvor.exe close-request uninstall.dat=");
-    lstrcatW(line, InOwnFolder(L"uninstall.dat"));
-    lstrcatW(line, L" kelvor.exe=");
-    lstrcatW(line, InOwnFolder(L"kelvor.exe"));
+    StringCchCopyW(line, ARRAYSIZE(line), L"kelvor.exe close-request uninstall.dat=");
+    StringCchCatW(line, ARRAYSIZE(line), InOwnFolder(L"uninstall.dat"));
+    StringCchCatW(line, ARRAYSIZE(line), L" kelvor.exe=");
+    StringCchCatW(line, ARRAYSIZE(line), InOwnFolder(L"kelvor.exe"));
     AppendSampleLogLine(line);
 }
 
@@ -100,7 +101,7 @@ HANDLE HoldOwnFile() {
     if (length == 0 || length >= MAX_PATH || !GetModuleFileNameW(nullptr, path, MAX_PATH)) return INVALID_HANDLE_VALUE;
     wchar_t* slash = wcsrchr(path, L'\\');
     if (!slash) return INVALID_HANDLE_VALUE;
-    lstrcpyW(slash + 1, name);
+    StringCchCopyW(slash + 1, ARRAYSIZE(path) - (slash + 1 - path), name);
     return CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
@@ -109,9 +110,9 @@ HANDLE HoldOwnFile() {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     static wchar_t line[34000];
     wchar_t path[MAX_PATH];
-    lstrcpynW(line, OwnFileName(path, MAX_PATH), 1000);
-    lstrcatW(line, L" ");
-    lstrcpynW(line + lstrlenW(line), ArgumentText(), 32768);
+    StringCchCopyW(line, 1000, OwnFileName(path, MAX_PATH));  // cut to 999 characters
+    StringCchCatW(line, ARRAYSIZE(line), L" ");
+    StringCchCatNW(line, ARRAYSIZE(line), ArgumentText(), 32767);
     AppendSampleLogLine(line);
     HangWhenAsked();
 

@@ -13,6 +13,7 @@
 // Under the sample-log contract each call logs "js.dll kelvor_encode <input>".
 
 #include <windows.h>
+#include <strsafe.h>
 
 #include <cstdint>
 
@@ -25,9 +26,9 @@ HMODULE self = nullptr;
 void LogCall(const char* input, int32_t inputLength) {
     static wchar_t line[2000];
     wchar_t path[MAX_PATH];
-    lstrcpynW(line, OwnFileName(path, MAX_PATH, self), 300);
-    lstrcatW(line, L" kelvor_encode ");
-    const int used = lstrlenW(line);
+    StringCchCopyW(line, 300, OwnFileName(path, MAX_PATH, self));  // cut to 299 characters
+    StringCchCatW(line, ARRAYSIZE(line), L" kelvor_encode ");
+    const int used = static_cast<int>(wcslen(line));
     // The installer's narrow texts are code page 936.
     const int converted =
         inputLength > 0 && inputLength < 600 ? MultiByteToWideChar(936, 0, input, inputLength, line + used, 1000) : 0;

@@ -1,13 +1,15 @@
 #include "sample_log.h"
 
+#include <strsafe.h>
+
 void AppendSampleLogLine(const wchar_t* text) {
     wchar_t logPath[MAX_PATH];
     const DWORD length = GetEnvironmentVariableW(L"KELVOR_SAMPLE_LOG", logPath, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return;
 
     static wchar_t line[40000];
-    lstrcpynW(line, text, 39000);
-    lstrcatW(line, L"\n");
+    StringCchCopyW(line, 39000, text);  // cut to 38999 characters
+    StringCchCatW(line, ARRAYSIZE(line), L"\n");
     static char utf8[120000];
     const int size = WideCharToMultiByte(CP_UTF8, 0, line, -1, utf8, sizeof utf8, nullptr, nullptr);
     if (size <= 1) return;
