@@ -74,16 +74,23 @@ bool StagedPayload::StageEntry(Entry& entry) {
     return false;
 }
 
+// Payload entry i with its name as the worker names it; none when the name does not convert.
+std::unique_ptr<StagedPayload::Entry> StagedPayload::EntryOf(int i) {
+    wchar_t text[kPathSize];
+    if (!NarrowToWide(installManifest.payloadFiles.entries[i], text, kPathSize)) return nullptr;
+    auto entry = std::make_unique<Entry>();
+    entry->index = i;
+    entry->text = text;
+    return entry;
+}
+
 bool StagedPayload::StageAll() {
     bool allStaged = true;
     const auto& list = installManifest.payloadFiles;
     // Every file is tried even after one failed, so that the log names each that failed.
     for (int i = 0; i < list.count; ++i) {
-        auto entry = std::make_unique<Entry>();
-        entry->index = i;
-        wchar_t text[kPathSize];
-        if (!NarrowToWide(list.entries[i], text, kPathSize)) continue;
-        entry->text = text;
+        auto entry = EntryOf(i);
+        if (!entry) continue;
         if (!StageEntry(*entry)) allStaged = false;
         entries.push_back(std::move(entry));
     }
@@ -152,11 +159,8 @@ bool StagedPayload::WriteEachInTurn() {
     std::vector<Entry*> held;
     const auto& list = installManifest.payloadFiles;
     for (int i = 0; i < list.count; ++i) {
-        auto entry = std::make_unique<Entry>();
-        entry->index = i;
-        wchar_t text[kPathSize];
-        if (!NarrowToWide(list.entries[i], text, kPathSize)) continue;
-        entry->text = text;
+        auto entry = EntryOf(i);
+        if (!entry) continue;
         if (!StageEntry(*entry)) {
             allWritten = false;
         } else if (entry->staged.Staged() && !Rename(*entry)) {

@@ -48,6 +48,7 @@ public:
 
 private:
     struct Entry;
+    static std::unique_ptr<Entry> EntryOf(int i);
     bool StageEntry(Entry& entry);
     bool Rename(Entry& entry);  // false when refused because the name is in use
     void RetryHeldNames(std::vector<Entry*>& held);

@@ -278,21 +278,29 @@ def display():
     xvfb.wait(timeout=30)
 
 
-@pytest.fixture(scope="session")
-def gui_wine_prefix(wine_prefix, display):
-    """A clone of the test prefix whose Wine session has a display from its
-    start: once a Wine session has started its desktop without a display, no
-    later program of that session can open a window."""
+def clone_prefix(wine_prefix, kind):
+    """A clone of the test prefix beside it, made with hard links (the
+    registry files copied, since Wine rewrites them): a prefix of its own
+    for a test that would disturb others, booted in no time."""
     template = pathlib.Path(wine_prefix)
-    clone = template.parent / f"gui-{os.getpid()}"
+    clone = template.parent / f"{kind}-{os.getpid()}"
     shutil.rmtree(clone, ignore_errors=True)
     # Files that vanish while they are linked (a program still running in the
     # template may remove its own) make cp report an error; the clone is whole without them.
     subprocess.run(["cp", "-al", str(template), str(clone)], stderr=subprocess.DEVNULL)
     assert (clone / "system.reg").is_file(), "the test prefix could not be cloned"
-    for reg in template.glob("*.reg"):  # Wine rewrites these: copies, not links
+    for reg in template.glob("*.reg"):
         (clone / reg.name).unlink()
         shutil.copy2(reg, clone / reg.name)
+    return clone
+
+
+@pytest.fixture(scope="session")
+def gui_wine_prefix(wine_prefix, display):
+    """A clone of the test prefix whose Wine session has a display from its
+    start: once a Wine session has started its desktop without a display, no
+    later program of that session can open a window."""
+    clone = clone_prefix(wine_prefix, "gui")
     session = WineSession(clone, DISPLAY=display)
     yield str(clone), display
     session.stop()

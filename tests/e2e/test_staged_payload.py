@@ -12,17 +12,14 @@ loader holds a running program's, which can be renamed but never replaced;
 a file held without delete sharing refuses such a folder as a whole
 (test_install_folder_lock.py)."""
 import contextlib
-import os
-import pathlib
 import re
 import shutil
 import signal
-import subprocess
 import time
 
 import pytest
 
-from conftest import INSTALLER, RUN_TIMEOUT, Wine, WineSession, kill_own_programs, payload_table
+from conftest import INSTALLER, RUN_TIMEOUT, Wine, WineSession, clone_prefix, kill_own_programs, payload_table
 from test_child_programs import SESSION_MANAGER
 from test_command_line_install import assert_payload
 from test_faults import start
@@ -33,7 +30,10 @@ TEMPORARY_NAME = re.compile(r"^~kelvor-[0-9A-Fa-f]{8}\.tmp$")
 
 
 def temporary_files(folder):
-    return [p for p in folder.rglob("*") if TEMPORARY_NAME.match(p.name)]
+    try:
+        return [p for p in folder.rglob("*") if TEMPORARY_NAME.match(p.name)]
+    except FileNotFoundError:  # a folder moved away while listed: the install is taking its folder over
+        return []
 
 
 def earlier_payload(wine, folder):
@@ -142,14 +142,7 @@ def held_open_until(wine, path, scratch):
 def restartable_wine(wine_prefix):
     """A clone of the test prefix with a session of its own, so that a restart
     (which carries out every pending operation) disturbs no other test."""
-    template = pathlib.Path(wine_prefix)
-    clone = template.parent / f"restart-{os.getpid()}"
-    shutil.rmtree(clone, ignore_errors=True)
-    subprocess.run(["cp", "-al", str(template), str(clone)], stderr=subprocess.DEVNULL)
-    assert (clone / "system.reg").is_file(), "the test prefix could not be cloned"
-    for reg in template.glob("*.reg"):  # Wine rewrites these: copies, not links
-        (clone / reg.name).unlink()
-        shutil.copy2(reg, clone / reg.name)
+    clone = clone_prefix(wine_prefix, "restart")
     session = WineSession(clone)
     wine = Wine(clone, "zh_CN.UTF-8")
     wine.clear_sample_log()
