@@ -301,6 +301,7 @@ def measure(size_mib, rounds):
 
 # What the measurements showed and what was done about it; kept with the
 # generator so that a new run does not lose it.
+HARDENING_SECTION = "## Cost of the hardening"
 FINDINGS = [
     "## What changed and what it bought", "",
     "- Sections page-aligned in the file (`-Wl,--file-alignment=4096`, the section alignment; both presets, and "
@@ -494,8 +495,14 @@ def report(results, rounds):
     lines.append("| whole traced run | " + " | ".join(f"{median_at(steps[size], 'exit'):.3f}" for size in sizes)
                  + " |")
     lines += [""] + FINDINGS
-    (ROOT / "docs").mkdir(exist_ok=True)
-    (ROOT / "docs" / "PERFORMANCE.md").write_text("\n".join(lines))
+    report = ROOT / "docs" / "PERFORMANCE.md"
+    # The hardening's cost is measured by hand, before and after a build
+    # change: a new run keeps that section as it stands.
+    kept = report.read_text().split(HARDENING_SECTION, 1) if report.exists() else []
+    if len(kept) == 2:
+        lines += ["", HARDENING_SECTION + kept[1].rstrip("\n")]
+    report.parent.mkdir(exist_ok=True)
+    report.write_text("\n".join(lines))
     print("\n".join(lines))
 
 
