@@ -38,7 +38,7 @@ bool IsKept(const std::vector<std::wstring>& keep, const std::wstring& relative)
 
 void Remove(const HeldFolder& folder, const wchar_t* name, const std::wstring& shownPath) {
     const DWORD error = folder.Delete(name);
-    AppendLogLine((L"removed a program the install did not write " + shownPath).c_str(), static_cast<int>(error));
+    AppendLastingLogLine((L"removed a program the install did not write " + shownPath).c_str(), static_cast<int>(error));
 }
 
 // relative: the folder's path below the install folder, "/" separated, ending in "/" (empty at the top).

@@ -1,6 +1,8 @@
 #include "install_log.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/code_page.h"
 
@@ -36,4 +38,23 @@ void AppendLogLine(const wchar_t* text, int number) {
     line += std::to_string(number);
     line += "\r\n";
     AppendLogText(line.c_str());
+}
+
+namespace {
+
+// Written by the install worker alone, which runs once a process.
+std::vector<std::pair<std::wstring, int>>& LastingLines() {
+    static std::vector<std::pair<std::wstring, int>> lines;
+    return lines;
+}
+
+}  // namespace
+
+void AppendLastingLogLine(const wchar_t* text, int number) {
+    AppendLogLine(text, number);
+    LastingLines().emplace_back(text, number);
+}
+
+void AppendLastingLogLines() {
+    for (const auto& line : LastingLines()) AppendLogLine(line.first.c_str(), line.second);
 }

@@ -10,6 +10,12 @@
 // A log that cannot be opened loses the line silently.
 void AppendLogLine(const wchar_t* text, int number);
 
+// AppendLogLine for a line the finished install's log must still hold (a
+// file that kept its old bytes, a program removed): the uninstall-data step
+// starts the log afresh, and AppendLastingLogLines then writes these again.
+void AppendLastingLogLine(const wchar_t* text, int number);
+void AppendLastingLogLines();
+
 // Appends raw code page 936 text (line ends included) to the log.
 void AppendLogText(const char* text);
 

@@ -178,7 +178,7 @@ bool RunInstallSteps(int32_t workerParam, ShortcutQuestion askShortcuts) {
     RunPostInstallCommands(folder);
     RestoreNativeSeparators(folder);  // from here on a plain Windows path
     WriteUninstallData(nativeFolder);
-    payload.LogKeptNames();  // the fresh log names every file that kept its old bytes
+    AppendLastingLogLines();  // the fresh log names every file that kept its old bytes and every program removed
     CreateStartMenuGroup();
     RegisterUninstallEntry();
     WriteSubSalesId(installFolder, nativeFolder);  // an installer without a sales id writes none; the install goes on

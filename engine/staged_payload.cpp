@@ -127,8 +127,7 @@ void StagedPayload::KeepName(Entry& entry, DWORD error, bool atRestart) {
     wchar_t shown[kPathSize];
     if (!NarrowToWide(folder.c_str(), shown, kPathSize)) return;
     const std::wstring line = shown + entry.text;
-    AppendLogLine(line.c_str(), static_cast<int>(error));
-    keptNames.emplace_back(line, error);
+    AppendLastingLogLine(line.c_str(), static_cast<int>(error));
 }
 
 void StagedPayload::RetryHeldNames(std::vector<Entry*>& held) {
@@ -172,6 +171,3 @@ bool StagedPayload::WriteEachInTurn() {
     return allWritten;
 }
 
-void StagedPayload::LogKeptNames() const {
-    for (const auto& kept : keptNames) AppendLogLine(kept.first.c_str(), static_cast<int>(kept.second));
-}

@@ -42,10 +42,6 @@ public:
     // install folder ("/" separated).
     const std::vector<std::wstring>& FilesLeftForRestart() const { return leftForRestart; }
 
-    // Writes the lines of the names that kept their old file once more (the
-    // install starts a fresh log after the payload).
-    void LogKeptNames() const;
-
 private:
     struct Entry;
     static std::unique_ptr<Entry> EntryOf(int i);
@@ -58,6 +54,5 @@ private:
     std::string folder;
     std::vector<std::unique_ptr<Entry>> entries;
     std::vector<std::wstring> cleanedFolders;
-    std::vector<std::pair<std::wstring, DWORD>> keptNames;  // the line's text and code
     std::vector<std::wstring> leftForRestart;
 };

@@ -97,9 +97,10 @@ def test_a_dll_planted_in_the_install_folder_is_loaded_by_no_program_it_starts(w
     assert wine.exit_code(installer, "/s", "x", fresh_folder, **environment) == 2
     assert wine.program_lines("VersionCollect.exe") != []  # the programs did run
     assert sorted(p.name for p in markers.iterdir()) == []
-    # (The removals' log lines go with the log the uninstall-data step starts afresh.)
-    for name in ("version.dll", "KelVorGU/version.dll", "tool.dat"):
-        assert not (folder / name).exists(), name
+    log = wine.install_log().decode("gbk")  # the finished install's log, started afresh by its data step
+    for name in ("version.dll", "KelVorGU\\version.dll", "tool.dat"):
+        assert not (folder / name.replace("\\", "/")).exists(), name
+        assert f"removed a program the install did not write {fresh_folder}\\{name}   0" in log, log
     assert (folder / "notes.dll").read_bytes() == b"not a program"  # not a program: a user's file stays
     assert run_uninstaller(wine, fresh_folder, "-s", **environment) in (0, 1)
     assert sorted(p.name for p in markers.iterdir()) == []
