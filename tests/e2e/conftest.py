@@ -1,5 +1,6 @@
 """Fixtures of the end-to-end tests: the test Wine prefix, the installer and
 its payload table, and ways to run Windows programs in the prefix."""
+import contextlib
 import os
 import pathlib
 import re
@@ -276,6 +277,31 @@ def display():
     yield ":" + number
     xvfb.terminate()
     xvfb.wait(timeout=30)
+
+
+@contextlib.contextmanager
+def probe_until_stopped(wine, scratch, ready, *args):
+    """Runs the probe with args and a stop file as its last argument, waits
+    until it prints ready, and lets it end when the block ends; the block
+    gets a call that lets it end sooner."""
+    stop = scratch / f"stop-{args[0]}"
+    output = scratch / f"{args[0]}.out"
+    with open(output, "wb") as out:
+        probe = subprocess.Popen(["wine", str(PROBE), *args, Wine.windows_path(stop)], env=wine.env(),
+                                 stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL)
+    try:
+        deadline = time.monotonic() + 60
+        while ready not in output.read_bytes():
+            assert probe.poll() is None and time.monotonic() < deadline, output.read_bytes()
+            time.sleep(0.1)
+        yield stop.touch
+    finally:
+        stop.touch()
+        try:
+            probe.wait(timeout=60)
+        finally:
+            if probe.poll() is None:
+                probe.kill()
 
 
 def clone_prefix(wine_prefix, kind):

@@ -5,33 +5,15 @@ outside: the client's parent process is the shell, and neither the installer
 nor a program it started is among its ancestors. Wine's explorer.exe registers
 no shell window, so a small program stands in for the shell."""
 import contextlib
-import subprocess
-import time
 
-from conftest import CLIENT_WINDOW, PROBE, Wine
+from conftest import CLIENT_WINDOW, PROBE, probe_until_stopped
 
 
 @contextlib.contextmanager
 def shell_stand_in(wine, scratch):
     """A program of the prefix whose window is the session's shell window while the block runs."""
-    stop = scratch / "stop-shell"
-    output = scratch / "shell.out"
-    with open(output, "wb") as out:
-        shell = subprocess.Popen(["wine", str(PROBE), "shell", Wine.windows_path(stop)], env=wine.env(),
-                                 stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL)
-    try:
-        deadline = time.monotonic() + 60
-        while b"shell" not in output.read_bytes():
-            assert shell.poll() is None and time.monotonic() < deadline, output.read_bytes()
-            time.sleep(0.1)
+    with probe_until_stopped(wine, scratch, b"shell", "shell"):
         yield
-    finally:
-        stop.touch()
-        try:
-            shell.wait(timeout=60)
-        finally:
-            if shell.poll() is None:
-                shell.kill()
 
 
 def test_the_client_started_at_the_end_is_the_desktop_shells_child(gui_wine, fresh_folder, tmp_path):

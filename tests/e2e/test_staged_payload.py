@@ -133,9 +133,8 @@ def test_a_name_held_for_a_moment_across_the_rename_pass_gets_the_new_bytes(wine
 @contextlib.contextmanager
 def held_open_until(wine, path, scratch):
     """held_open, with a call that lets the file go before the block ends."""
-    stop = scratch / "stop-holding"
-    with held_open(wine, path, scratch, "hold-as-image"):
-        yield stop.touch
+    with held_open(wine, path, scratch, "hold-as-image") as release:
+        yield release
 
 
 @pytest.fixture

@@ -7,11 +7,10 @@ import contextlib
 import re
 import shutil
 import subprocess
-import time
 
 import pytest
 
-from conftest import BUILD_DIR, INSTALLER, PROBE, Wine
+from conftest import BUILD_DIR, INSTALLER, PROBE, Wine, probe_until_stopped
 
 SAMPLE_PROGRAMS = BUILD_DIR / "sample-programs"
 
@@ -22,24 +21,8 @@ def held_open(wine, path, scratch, mode="hold"):
     path) open, sharing reading only, for as long as the block runs. With mode
     "hold-as-image" it shares deletion too, as the loader holds a running
     program's file: the file may be renamed, never replaced."""
-    stop = scratch / "stop-holding"
-    output = scratch / "holder.out"
-    with open(output, "wb") as out:
-        holder = subprocess.Popen(["wine", str(PROBE), mode, path, Wine.windows_path(stop)], env=wine.env(),
-                                  stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL)
-    try:
-        deadline = time.monotonic() + 60
-        while b"held" not in output.read_bytes():
-            assert holder.poll() is None and time.monotonic() < deadline, output.read_bytes()
-            time.sleep(0.1)
-        yield
-    finally:
-        stop.touch()
-        try:
-            holder.wait(timeout=60)
-        finally:
-            if holder.poll() is None:
-                holder.kill()
+    with probe_until_stopped(wine, scratch, b"held", mode, path) as release:
+        yield release
 
 
 @contextlib.contextmanager
